@@ -1,0 +1,1 @@
+namespace ferrowick_test_support {}
