@@ -1,0 +1,115 @@
+#include "engine/settings/engine_settings.h"
+
+#include <limits>
+#include <utility>
+
+namespace eng {
+
+namespace {
+
+SettingSpec Spec(std::string name, SettingKind kind, std::string defaultValue,
+                 std::string description) {
+    SettingSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.defaultValue = std::move(defaultValue);
+    spec.description = std::move(description);
+    return spec;
+}
+
+SettingSpec WithAllowed(SettingSpec spec, std::vector<std::string> allowed) {
+    spec.allowed = std::move(allowed);
+    return spec;
+}
+
+SettingSpec WithRange(SettingSpec spec, double min, double max) {
+    spec.min = min;
+    spec.max = max;
+    return spec;
+}
+
+SettingSpec WithShownDefault(SettingSpec spec, std::string shown) {
+    spec.defaultShown = std::move(shown);
+    return spec;
+}
+
+}  // namespace
+
+SettingsTable RunSettingsTable() {
+    constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+    return {"run",
+            {
+                WithRange(Spec("seconds", SettingKind::Number, "2",
+                               "stop after this many seconds of game time"),
+                          0, kNoLimit),
+                WithShownDefault(
+                    WithRange(WithAllowed(Spec("fixed-delta", SettingKind::Number, "auto",
+                                               "step each frame by this many seconds without "
+                                               "pacing (0: paced real frames)"),
+                                          {"auto"}),
+                              0, 10),
+                    "auto (1/70 s headless, paced when windowed)"),
+                Spec("headless", SettingKind::Switch, "true",
+                     "run without window or audio (the only mode so far)"),
+                WithAllowed(Spec("log-level", SettingKind::Choice, "log",
+                                 "least severe log message printed"),
+                            {"log", "warning", "error"}),
+            }};
+}
+
+SettingsTable DeviceSettingsTable() {
+    return {
+        "device",
+        {
+            WithShownDefault(Spec("data-dir", SettingKind::Path, "", "persistent data folder"),
+                             "$XDG_DATA_HOME/ferrowick, else ~/.local/share/ferrowick"),
+            WithShownDefault(Spec("readonly-data", SettingKind::Path, "", "read-only data folder"),
+                             "<executable folder>/data/ReadOnly"),
+            WithAllowed(
+                Spec("platform", SettingKind::Choice, "android", "platform the game reports"),
+                {"android", "iphone", "browser", "windows-editor", "macos-editor",
+                 "windows-player"}),
+            Spec("dev", SettingKind::Switch, kDevelopmentBuildDefault ? "true" : "false",
+                 "development build flag"),
+            WithShownDefault(
+                Spec("language", SettingKind::Text, "", "system language reported to the game"),
+                "from LANGUAGE, LC_ALL, LC_MESSAGES or LANG"),
+            Spec("screen-size", SettingKind::Size, "1920x1080", "screen size reported to the game"),
+        }};
+}
+
+std::vector<SettingsTable> EngineSettingsTables() {
+    return {RunSettingsTable(), DeviceSettingsTable()};
+}
+
+RunSettings RunSettingsFrom(const SettingValues& values) {
+    RunSettings run;
+    run.seconds = values.Number("seconds").value_or(2.0);
+    run.headless = values.Switch("headless");
+    // No windowed presenter exists yet, so every run is headless and stepped by default.
+    const auto delta = values.Number("fixed-delta");
+    run.fixedDelta = delta ? *delta : kHeadlessFixedDelta;
+    const std::string& level = values.Text("log-level");
+    run.logLevel = level == "error"     ? LogType::Error
+                   : level == "warning" ? LogType::Warning
+                                        : LogType::Log;
+    return run;
+}
+
+DeviceConfig DeviceConfigFrom(const SettingValues& values) {
+    DeviceConfig config;
+    config.dataDir = values.Text("data-dir");
+    config.readonlyDataDir = values.Text("readonly-data");
+    config.platform =
+        ParsePlatformProfile(values.Text("platform")).value_or(PlatformProfile::Android);
+    config.dev = values.Switch("dev");
+    config.language = values.Text("language");
+    if (const auto size = values.Size("screen-size")) {
+        config.screenWidth = size->first;
+        config.screenHeight = size->second;
+    }
+    config.headless = true;
+    return config;
+}
+
+}  // namespace eng

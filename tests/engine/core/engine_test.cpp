@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/tasks/task.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+eng::Task<> NoteAfter(Journal& j, eng::Task<> wait, const char* text) {
+    co_await std::move(wait);
+    j.push_back(text);
+}
+
+eng::Routine NoteRoutine(Journal& j) {
+    co_await eng::routine::NextFrame();
+    j.push_back("routine");
+}
+
+// Records every per-frame hook and, from its first frame hook, starts one wait per timing.
+class PhaseProbe : public eng::Component {
+public:
+    explicit PhaseProbe(Journal& j) : j_(j) {}
+    void OnFixedStep() override { j_.push_back("fixed hook"); }
+    void OnFirstFrame() override {
+        j_.push_back("first frame");
+        NoteAfter(j_, eng::Yield(eng::Timing::Fixed), "fixed continuation").Forget();
+        NoteAfter(j_, eng::Yield(eng::Timing::Frame), "frame continuation").Forget();
+        NoteAfter(j_, eng::Yield(eng::Timing::Late), "late continuation").Forget();
+        NoteAfter(j_, eng::EndOfFrame(), "end of frame").Forget();
+    }
+    void OnFrame() override { j_.push_back("frame hook"); }
+    void OnLateFrame() override { j_.push_back("late hook"); }
+    void OnGui() override { j_.push_back("gui"); }
+    void OnDestroyed() override { j_.push_back("destroyed"); }
+
+private:
+    Journal& j_;
+};
+
+TEST_F(EngineTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
+    Journal j;
+    engine().SetFixedFrameDelta(0.02);  // one fixed step per frame
+    auto& probe = world().CreateObject("probe").AddComponent<PhaseProbe>(j);
+    probe.StartRoutine(NoteRoutine(j));
+    Step();
+    // Frame 1's fixed step ran before the probe started; its fixed wait runs in frame 2.
+    EXPECT_EQ(j, (Journal{"first frame", "frame hook", "frame continuation", "routine", "late hook",
+                          "late continuation", "gui", "end of frame"}));
+    j.clear();
+    eng::MainThread::Post([&] { j.push_back("posted"); });
+    Step();
+    EXPECT_EQ(j, (Journal{"posted", "fixed hook", "fixed continuation", "frame hook", "late hook",
+                          "gui"}));
+    j.clear();
+    eng::Destroy(probe);
+    Step();
+    EXPECT_EQ(j, (Journal{"destroyed"}));
+}
+
+class QuitFromThreadAt : public eng::Component {
+public:
+    explicit QuitFromThreadAt(int frame) : frame_(frame) {}
+    void OnFrame() override {
+        if (eng::Engine::Current()->Clock().FrameCount() != frame_)
+            return;
+        eng::Engine* engine = eng::Engine::Current();
+        std::thread([engine] { engine->RequestQuit(); }).join();
+    }
+
+private:
+    int frame_;
+};
+
+TEST_F(EngineTest, RequestQuitFromAnotherThreadEndsTheLoopAfterThatFrame) {
+    world().CreateObject("quitter").AddComponent<QuitFromThreadAt>(5);
+    EXPECT_EQ(engine().Run(), 0);
+    EXPECT_EQ(clock().FrameCount(), 5);
+    EXPECT_TRUE(engine().IsShutDown());
+    EXPECT_EQ(world().ObjectCount(), 0u);
+}
+
+TEST_F(EngineTest, OnlyOneEngineLivesAtATime) {
+    EXPECT_EQ(eng::Engine::Current(), &engine());
+    EXPECT_THROW(eng::Engine second(DefaultOptions()), eng::InvalidOperationError);
+    EXPECT_EQ(eng::Engine::Current(), &engine());
+    eng::Ref<eng::GameObject> ref(world().CreateObject("o"));
+    Rebuild(DefaultOptions());
+    EXPECT_FALSE(ref) << "objects of an engine that was shut down are gone";
+}
+
+class ShutsDownInFrame : public eng::Component {
+public:
+    void OnFrame() override { eng::Engine::Current()->Shutdown(); }
+    void OnLateFrame() override { ++lateFrames; }
+    int lateFrames = 0;
+};
+
+TEST_F(EngineTest, ShutdownFromInsideAFrameWaitsForTheFrameToEnd) {
+    auto& c = world().CreateObject("o").AddComponent<ShutsDownInFrame>();
+    int* late = &c.lateFrames;
+    int seen = -1;
+    struct Watch : eng::Component {
+        int* late;
+        int* seen;
+        void OnDestroyed() override { *seen = *late; }
+    };
+    auto& w = world().CreateObject("w").AddComponent<Watch>();
+    w.late = late;
+    w.seen = &seen;
+    Step();
+    EXPECT_TRUE(engine().IsShutDown());
+    EXPECT_EQ(seen, 1) << "the frame's late hooks ran before the objects were destroyed";
+    Step();  // a shut-down engine steps no more
+    EXPECT_EQ(clock().FrameCount(), 1);
+}
+
+TEST_F(EngineTest, PacedRunsTakeRealTime) {
+    eng::EngineOptions options = DefaultOptions();
+    options.fixedFrameDelta = 0.0;
+    options.targetFrameRate = 100;
+    Rebuild(options);
+    world().CreateObject("quitter").AddComponent<QuitFromThreadAt>(10);
+    auto start = std::chrono::steady_clock::now();
+    engine().Run();
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 0.09) << "9 paced gaps at 100 frames per second";
+    EXPECT_GT(clock().RealtimeSinceStartup(), 0.0);
+}
+
+}  // namespace
