@@ -7,11 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "ChannelSdks/Api/SdkHub.h"
+#include "ChannelSdks/SdkSettings.h"
+#include "ChannelSdks/Sim/Scenario.h"
+#include "Other/LogManager.h"
+#include "Other/RuntimeLog.h"
+#include "PatchLogic/PatchSettings.h"
+#include "SDK/Util/FrameworkSettings.h"
 #include "app/app_ticker.h"
 #include "app/signal_watch.h"
+#include "engine/assets/asset_system.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/package.h"
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
 #include "engine/settings/engine_settings.h"
+#include "register_game_types.h"
 
 namespace {
 
@@ -42,7 +53,36 @@ bool CountsAsError(eng::LogType type) {
            type == eng::LogType::Exception;
 }
 
-int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device) {
+// Every settings table of the executable, in the order --help lists them.
+std::vector<eng::SettingsTable> AllSettingsTables() {
+    auto tables = eng::EngineSettingsTables();
+    tables.push_back(eng::AssetSettingsTable());
+    tables.push_back(PatchSettingsTable());
+    tables.push_back(GameBase::FrameworkSettingsTable());
+    tables.push_back(ChannelSdks::SdkSettingsTable());
+    return tables;
+}
+
+// Opens the installed package so a plain run shows what it ships. The start-up sequence takes
+// this over once it exists.
+bool OpenDefaultPackage(eng::Engine& engine) {
+    auto& package = eng::Assets().CreatePackage("DefaultPackage");
+    auto init = package.InitializeAsync(eng::PackageParameters{});
+    while (!init->IsDone() && !engine.IsQuitRequested()) {
+        engine.Step();
+    }
+    if (!init->Succeeded()) {
+        fmt::print(stderr, "{}\n", init->Error());
+        return false;
+    }
+    fmt::print("package DefaultPackage: offline, version {}, {} assets\n",
+               package.ActiveManifest()->Version(), package.ActiveManifest()->Assets().size());
+    std::fflush(stdout);
+    return true;
+}
+
+int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
+            const eng::SettingValues& values) {
     const std::string dataPath = eng::DeviceServices::ResolvePersistentDataPath(device);
     if (auto error = eng::DeviceServices::PrepareDataFolder(dataPath)) {
         fmt::print(stderr, "ferrowick: start-up failed: {}\n", *error);
@@ -84,8 +124,32 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device) {
                engine->Clock().FixedDeltaTime());
     std::fflush(stdout);
 
+    RegisterGameTypes(engine->Types());
+    PatchSettings::Apply(values);
+    GameBase::ApplyFrameworkSettings(values);
+    ChannelSdks::ApplySdkSettings(values);
+    try {
+        ChannelSdks::InstallSdksFromSettings();
+    } catch (const ChannelSdks::Sim::ScenarioError& e) {
+        // Never start on half a scenario.
+        fmt::print(stderr, "ferrowick: start-up failed: {}\n", e.what());
+        current = nullptr;
+        errorCount.Unsubscribe();
+        engine.reset();
+        return kExitStartupFailed;
+    }
+    eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
+    if (!OpenDefaultPackage(*engine)) {
+        current = nullptr;
+        errorCount.Unsubscribe();
+        engine.reset();
+        return kExitStartupFailed;
+    }
+
     engine->World().ReplaceScenes("Boot");
     eng::GameObject& boot = engine->World().CreateObject("App");
+    boot.AddComponent<LogManager>();
+    boot.AddComponent<RuntimeLog>();
     boot.AddComponent<ferrowick::AppTicker>(run.seconds, stdout);
 
     if (run.seconds > 0.0) {
@@ -107,7 +171,7 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto tables = eng::EngineSettingsTables();
+    const auto tables = AllSettingsTables();
     const auto parsed = eng::ParseCommandLine(tables, args);
     switch (parsed.action) {
         case eng::ParsedCommandLine::Action::Error:
@@ -123,5 +187,6 @@ int main(int argc, char** argv) {
         case eng::ParsedCommandLine::Action::Run:
             break;
     }
-    return RunGame(eng::RunSettingsFrom(parsed.values), eng::DeviceConfigFrom(parsed.values));
+    return RunGame(eng::RunSettingsFrom(parsed.values), eng::DeviceConfigFrom(parsed.values),
+                   parsed.values);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "SDK/Util/SharedEncryption.h"
+
 namespace GameBase {
 
 // Framework event ids (sent on the event centre) and shared framework constants. The suffix of an
 // event name gives its parameters: _0i one int, _0o one object.
 class Define {
 public:
+    // The framework's shared encryption helper.
+    static inline const Encryption& S_Encryption = GameBase::SharedEncryption;
     static constexpr int EvtId_VersionOk = 10000001;
     static constexpr int EvtId_ChangeScene_0o = 10000002;
     static constexpr int EvtId_OnSceneLoadOver_0i = 10000003;

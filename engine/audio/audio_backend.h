@@ -1,0 +1,45 @@
+#pragma once
+// Where audio sources send what they do. The null backend only records it (headless runs and
+// tests); a device backend plays it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class AudioEventKind { Play, Stop, Pause, Resume };
+
+struct AudioEvent {
+    AudioEventKind kind;
+    std::string clip;      // the clip's name, empty without a clip
+    std::uint64_t source;  // the source's id, unique per run
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void OnAudioEvent(const AudioEvent& event) = 0;
+};
+
+class NullAudioBackend : public AudioBackend {
+public:
+    void OnAudioEvent(const AudioEvent& event) override { events_.push_back(event); }
+
+    const std::vector<AudioEvent>& Events() const { return events_; }
+    std::size_t Count(AudioEventKind kind, std::string_view clip = {}) const;
+    void Clear() { events_.clear(); }
+
+private:
+    std::vector<AudioEvent> events_;
+};
+
+// The backend sources report to (main thread only). Defaults to a process-wide null backend;
+// SetActiveAudioBackend(nullptr) restores it.
+AudioBackend& ActiveAudioBackend();
+void SetActiveAudioBackend(AudioBackend* backend);
+NullAudioBackend& DefaultNullAudioBackend();
+
+}  // namespace eng

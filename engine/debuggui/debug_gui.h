@@ -1,0 +1,71 @@
+#pragma once
+// Immediate-mode debug GUI over Dear ImGui: one context per DebugGui, the CJK font, and frames
+// built on the virtual screen size. Headless, a frame is built and its draw data discarded, so
+// the same drawing code runs in tests; with a window attached it is rendered through the SDL2
+// and OpenGL3 back ends.
+
+#include <glm/vec2.hpp>
+#include <string>
+
+struct SDL_Window;
+struct ImGuiContext;
+
+namespace eng {
+
+class DebugGui {
+public:
+    // Scancode of the grave-accent key (left of 1), the console's toggle.
+    static constexpr int kToggleConsoleKey = 53;
+    static constexpr const char* kDefaultFontPath =
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+    // Creates the context and builds the font atlas (with the simplified Chinese glyph ranges;
+    // falls back to the built-in font with a warning when the font file is missing).
+    DebugGui(int width, int height, std::string fontPath = kDefaultFontPath);
+    ~DebugGui();
+    DebugGui(const DebugGui&) = delete;
+    DebugGui& operator=(const DebugGui&) = delete;
+
+    // The instance whose frame is open, or null: GUI hooks draw only inside a frame.
+    static DebugGui* InFrame();
+    // The current engine's debug GUI (created on first use on the engine's screen size) with
+    // its frame open: the first call of a frame opens it and the engine's present phase closes
+    // it, so every GUI hook of the frame draws into one frame. Null without an engine.
+    static DebugGui* ForFrame();
+    // The current engine's debug GUI without opening a frame (to attach a window first).
+    static DebugGui* Shared();
+    // Drops the engine's debug GUI (tests, shutdown).
+    static void ResetShared();
+
+    void SetScreenSize(int width, int height);
+    glm::vec2 ScreenSize() const;
+    bool FontLoaded() const { return fontLoaded_; }
+    ImGuiContext* Context() const { return context_; }
+
+    // Opens a frame; delta in seconds (0 or less counts as 1/60).
+    void BeginFrame(double delta);
+    // Closes the frame: renders it to the attached window, else discards it.
+    void EndFrame();
+    bool FrameOpen() const { return frameOpen_; }
+
+    // Input for headless runs and tests: read by the next BeginFrame.
+    void SetMousePosition(glm::vec2 position);
+    void SetMouseButton(int button, bool down);
+    void SetKey(int scancode, bool down);
+
+    // With a window: renders each frame there through the SDL2 and OpenGL3 back ends. The
+    // context must be current on this thread. Returns false when the back ends fail to start.
+    bool AttachWindow(SDL_Window* window, void* glContext);
+    void DetachWindow();
+    bool WindowAttached() const { return window_ != nullptr; }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    int width_;
+    int height_;
+    bool fontLoaded_ = false;
+    bool frameOpen_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,555 @@
+#include "engine/paint/paint_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+
+namespace eng {
+
+struct ReadbackRequest::FrameState {
+    std::function<std::int64_t()> source;
+    std::int64_t manual = 0;
+    std::int64_t Now() const {
+        if (source)
+            return source();
+        if (Engine* e = Engine::Current())
+            return e->Clock().FrameCount();
+        return manual;
+    }
+};
+
+void ReadbackRequest::Finish() {
+    if (done_)
+        return;
+    done_ = true;
+    if (!fails_)
+        data_ = std::move(pending_);
+    pending_.clear();
+}
+
+bool ReadbackRequest::Done() {
+    if (!done_ && frames_ && frames_->Now() >= dueFrame_)
+        Finish();
+    return done_;
+}
+
+bool ReadbackRequest::HasError() {
+    return Done() && fails_;
+}
+
+namespace {
+
+// One triangle in texel space of a target, with its world mapping.
+struct RasterTri {
+    // Texel-space vertices (u*W, v*H).
+    double px[3], py[3];
+    // world = a + bx * x + by * y, x and y in texel units.
+    glm::dvec3 a, bx, by;
+    int row0, row1;  // rows [row0, row1)
+    float minX, minZ, maxX, maxZ;
+    // Inverse of the (x, y) -> (world x, world z) map when it is invertible.
+    bool invertible;
+    double inv[2][2];
+};
+
+// Crossing of the edge (x0,y0)-(x1,y1) with the horizontal line y, computed from the
+// canonically ordered endpoints so the two triangles of a shared edge get the same bits.
+double EdgeCross(double x0, double y0, double x1, double y1, double y) {
+    if (y0 > y1 || (y0 == y1 && x0 > x1)) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    return x0 + (y - y0) * (x1 - x0) / (y1 - y0);
+}
+
+}  // namespace
+
+struct PaintDevice::RasterCache {
+    const Mesh* mesh = nullptr;
+    std::uint64_t version = 0;
+    glm::mat4 matrix{1.0f};
+    int w = 0, h = 0;
+    std::vector<RasterTri> tris;
+    // World grid over the triangles' (x, z) boxes.
+    float gx0 = 0, gz0 = 0, cell = 1;
+    int nx = 0, nz = 0;
+    std::vector<std::vector<std::uint32_t>> buckets;
+
+    void Build(const Mesh& m, const glm::mat4& mat, int width, int height) {
+        mesh = &m;
+        version = m.Version();
+        matrix = mat;
+        w = width;
+        h = height;
+        tris.clear();
+        buckets.clear();
+        if (m.SubMeshCount() == 0 || !m.HasUv0())
+            return;
+        const auto& idx = m.SubMesh(0);
+        const auto& pos = m.Positions();
+        const auto& uv = m.Uv0();
+        tris.reserve(idx.size() / 3);
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            RasterTri tri{};
+            glm::dvec3 wp[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto v = idx[t + static_cast<std::size_t>(k)];
+                tri.px[k] = static_cast<double>(uv[v].x) * w;
+                tri.py[k] = static_cast<double>(uv[v].y) * h;
+                wp[k] = glm::dvec3(mat * glm::vec4(pos[v], 1.0f));
+            }
+            const double e1x = tri.px[1] - tri.px[0], e1y = tri.py[1] - tri.py[0];
+            const double e2x = tri.px[2] - tri.px[0], e2y = tri.py[2] - tri.py[0];
+            const double det = e1x * e2y - e1y * e2x;
+            if (std::abs(det) < 1e-12)
+                continue;
+            // lambda1 = ((x-x0)*e2y - (y-y0)*e2x)/det, lambda2 = (e1x*(y-y0) - e1y*(x-x0))/det
+            const glm::dvec3 d1 = wp[1] - wp[0], d2 = wp[2] - wp[0];
+            tri.bx = (d1 * e2y - d2 * e1y) / det;
+            tri.by = (d2 * e1x - d1 * e2x) / det;
+            tri.a = wp[0] - tri.bx * tri.px[0] - tri.by * tri.py[0];
+            const double ymin = std::min({tri.py[0], tri.py[1], tri.py[2]});
+            const double ymax = std::max({tri.py[0], tri.py[1], tri.py[2]});
+            tri.row0 = std::max(0, static_cast<int>(std::ceil(ymin - 0.5)));
+            tri.row1 = std::min(h, static_cast<int>(std::ceil(ymax - 0.5)));
+            if (tri.row1 <= tri.row0)
+                continue;
+            tri.minX = static_cast<float>(std::min({wp[0].x, wp[1].x, wp[2].x}));
+            tri.maxX = static_cast<float>(std::max({wp[0].x, wp[1].x, wp[2].x}));
+            tri.minZ = static_cast<float>(std::min({wp[0].z, wp[1].z, wp[2].z}));
+            tri.maxZ = static_cast<float>(std::max({wp[0].z, wp[1].z, wp[2].z}));
+            const double j00 = tri.bx.x, j01 = tri.by.x, j10 = tri.bx.z, j11 = tri.by.z;
+            const double jd = j00 * j11 - j01 * j10;
+            tri.invertible = std::abs(jd) > 1e-15;
+            if (tri.invertible) {
+                tri.inv[0][0] = j11 / jd;
+                tri.inv[0][1] = -j01 / jd;
+                tri.inv[1][0] = -j10 / jd;
+                tri.inv[1][1] = j00 / jd;
+            }
+            tris.push_back(tri);
+        }
+        if (tris.empty())
+            return;
+        float x0 = tris[0].minX, x1 = tris[0].maxX, z0 = tris[0].minZ, z1 = tris[0].maxZ;
+        for (const auto& t : tris) {
+            x0 = std::min(x0, t.minX);
+            x1 = std::max(x1, t.maxX);
+            z0 = std::min(z0, t.minZ);
+            z1 = std::max(z1, t.maxZ);
+        }
+        const int side =
+            std::clamp(static_cast<int>(std::sqrt(static_cast<double>(tris.size()))), 1, 256);
+        cell = std::max({(x1 - x0) / side, (z1 - z0) / side, 1e-4f});
+        gx0 = x0;
+        gz0 = z0;
+        nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / cell)) + 1);
+        nz = std::max(1, static_cast<int>(std::ceil((z1 - z0) / cell)) + 1);
+        buckets.assign(static_cast<std::size_t>(nx) * nz, {});
+        for (std::uint32_t t = 0; t < tris.size(); ++t) {
+            int cx0, cz0, cx1, cz1;
+            CellRange(tris[t].minX, tris[t].minZ, tris[t].maxX, tris[t].maxZ, cx0, cz0, cx1, cz1);
+            for (int z = cz0; z <= cz1; ++z)
+                for (int x = cx0; x <= cx1; ++x)
+                    buckets[static_cast<std::size_t>(z) * nx + x].push_back(t);
+        }
+    }
+
+    void CellRange(float minX, float minZ, float maxX, float maxZ, int& cx0, int& cz0, int& cx1,
+                   int& cz1) const {
+        cx0 = std::clamp(static_cast<int>(std::floor((minX - gx0) / cell)), 0, nx - 1);
+        cx1 = std::clamp(static_cast<int>(std::floor((maxX - gx0) / cell)), 0, nx - 1);
+        cz0 = std::clamp(static_cast<int>(std::floor((minZ - gz0) / cell)), 0, nz - 1);
+        cz1 = std::clamp(static_cast<int>(std::floor((maxZ - gz0) / cell)), 0, nz - 1);
+    }
+};
+
+PaintDevice::PaintDevice() : frames_(std::make_shared<ReadbackRequest::FrameState>()) {}
+PaintDevice::~PaintDevice() = default;
+
+void PaintDevice::RegisterShader(std::shared_ptr<const FragmentShader> shader) {
+    if (shader)
+        shaders_[shader->Name()] = std::move(shader);
+}
+
+std::shared_ptr<const FragmentShader> PaintDevice::FindShader(std::string_view name) const {
+    auto it = shaders_.find(name);
+    return it == shaders_.end() ? nullptr : it->second;
+}
+
+void PaintDevice::RegisterProgram(ProgramPtr program) {
+    if (program)
+        programs_[program->Name()] = std::move(program);
+}
+
+ProgramPtr PaintDevice::FindProgram(std::string_view name) const {
+    auto it = programs_.find(name);
+    return it == programs_.end() ? nullptr : it->second;
+}
+
+void PaintDevice::Execute(const DrawList& list) {
+    TargetPtr current;
+    for (const auto& cmd : list.Commands()) {
+        if (const auto* st = std::get_if<DrawList::SetTargetCmd>(&cmd)) {
+            current = st->target.lock();
+        } else if (const auto* dm = std::get_if<DrawList::DrawMeshCmd>(&cmd)) {
+            if (current && current->IsCreated() && dm->mesh && dm->material)
+                DrawMesh(*current, *dm->mesh, dm->objectToWorld, *dm->material);
+        } else if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
+            auto src = bl->source.lock();
+            auto dst = bl->dest.lock();
+            if (src && dst)
+                Blit(*src, *dst, bl->material.get(), bl->dirtyOnly);
+        } else if (const auto* cl = std::get_if<DrawList::ClearCmd>(&cmd)) {
+            if (current) {
+                const float c[4] = {cl->color.r, cl->color.g, cl->color.b, cl->color.a};
+                current->Fill(c);
+            }
+        }
+    }
+}
+
+PaintDevice::RasterCache& PaintDevice::CacheFor(const Mesh& mesh, const glm::mat4& m, int w,
+                                                int h) {
+    for (std::size_t k = 0; k < caches_.size(); ++k) {
+        auto& c = *caches_[k];
+        if (c.mesh == &mesh && c.version == mesh.Version() && c.w == w && c.h == h &&
+            c.matrix == m) {
+            if (k != 0)
+                std::rotate(caches_.begin(), caches_.begin() + static_cast<std::ptrdiff_t>(k),
+                            caches_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            return *caches_[0];
+        }
+    }
+    constexpr std::size_t kMaxCaches = 8;
+    std::unique_ptr<RasterCache> cache;
+    if (caches_.size() >= kMaxCaches) {
+        cache = std::move(caches_.back());
+        caches_.pop_back();
+    } else {
+        cache = std::make_unique<RasterCache>();
+    }
+    cache->Build(mesh, m, w, h);
+    caches_.insert(caches_.begin(), std::move(cache));
+    return *caches_[0];
+}
+
+void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::mat4& objectToWorld,
+                           const Material& material) {
+    if (!target.IsCreated() || !material.Shader())
+        return;
+    RasterCache& cache = CacheFor(mesh, objectToWorld, target.Width(), target.Height());
+    WorldBoxXZ box;
+    const bool boxed = material.Shader()->WorldBox(material, box);
+    spans_.clear();
+    triList_.clear();
+    if (boxed) {
+        if (cache.tris.empty())
+            return;
+        if (triMarks_.size() < cache.tris.size())
+            triMarks_.assign(cache.tris.size(), 0);
+        if (++markEpoch_ == 0) {
+            std::fill(triMarks_.begin(), triMarks_.end(), 0);
+            markEpoch_ = 1;
+        }
+        int cx0, cz0, cx1, cz1;
+        cache.CellRange(box.minX, box.minZ, box.maxX, box.maxZ, cx0, cz0, cx1, cz1);
+        for (int z = cz0; z <= cz1; ++z) {
+            for (int x = cx0; x <= cx1; ++x) {
+                for (std::uint32_t t : cache.buckets[static_cast<std::size_t>(z) * cache.nx + x]) {
+                    if (triMarks_[t] == markEpoch_)
+                        continue;
+                    triMarks_[t] = markEpoch_;
+                    const auto& tri = cache.tris[t];
+                    if (tri.maxX < box.minX || tri.minX > box.maxX || tri.maxZ < box.minZ ||
+                        tri.minZ > box.maxZ)
+                        continue;
+                    triList_.push_back(t);
+                }
+            }
+        }
+        // Ascending triangle order whatever the buckets held: same texels, same order.
+        std::sort(triList_.begin(), triList_.end());
+    } else {
+        triList_.resize(cache.tris.size());
+        for (std::uint32_t t = 0; t < cache.tris.size(); ++t)
+            triList_[t] = t;
+    }
+    const int w = target.Width();
+    for (std::uint32_t t : triList_) {
+        const RasterTri& tri = cache.tris[t];
+        int r0 = tri.row0, r1 = tri.row1;
+        if (boxed && tri.invertible) {
+            // Rows the box's pre-image can reach, one texel of slack for rounding.
+            double ymin = 1e300, ymax = -1e300;
+            const double cxs[2] = {box.minX, box.maxX}, czs[2] = {box.minZ, box.maxZ};
+            for (double cx : cxs) {
+                for (double cz : czs) {
+                    const double rx = cx - tri.a.x, rz = cz - tri.a.z;
+                    const double y = tri.inv[1][0] * rx + tri.inv[1][1] * rz;
+                    ymin = std::min(ymin, y);
+                    ymax = std::max(ymax, y);
+                }
+            }
+            r0 = std::max(r0, static_cast<int>(std::floor(ymin - 1.0)));
+            r1 = std::min(r1, static_cast<int>(std::ceil(ymax + 1.0)));
+        }
+        for (int j = r0; j < r1; ++j) {
+            const double y = j + 0.5;
+            double xs[2];
+            int n = 0;
+            for (int e = 0; e < 3 && n < 2; ++e) {
+                const int a = e, b = (e + 1) % 3;
+                const double ya = tri.py[a], yb = tri.py[b];
+                const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+                if (lo == hi || y < lo || y >= hi)
+                    continue;
+                xs[n++] = EdgeCross(tri.px[a], ya, tri.px[b], yb, y);
+            }
+            if (n < 2)
+                continue;
+            const double xl = std::min(xs[0], xs[1]), xr = std::max(xs[0], xs[1]);
+            int i0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
+            int i1 = std::min(w, static_cast<int>(std::ceil(xr - 0.5)));
+            const glm::dvec3 rowBase = tri.a + tri.by * y + tri.bx * 0.5;
+            if (boxed) {
+                // Columns whose world x and z can fall in the box, one texel of slack.
+                const double bxs[2] = {tri.bx.x, tri.bx.z};
+                const double bases[2] = {rowBase.x, rowBase.z};
+                const double los[2] = {box.minX, box.minZ}, his[2] = {box.maxX, box.maxZ};
+                for (int k = 0; k < 2 && i0 < i1; ++k) {
+                    if (std::abs(bxs[k]) < 1e-15) {
+                        if (bases[k] < los[k] - 1e-6 || bases[k] > his[k] + 1e-6)
+                            i1 = i0;
+                        continue;
+                    }
+                    double ta = (los[k] - bases[k]) / bxs[k];
+                    double tb = (his[k] - bases[k]) / bxs[k];
+                    if (ta > tb)
+                        std::swap(ta, tb);
+                    i0 = std::max(i0, static_cast<int>(std::floor(ta)) - 1);
+                    i1 = std::min(i1, static_cast<int>(std::ceil(tb)) + 2);
+                }
+            }
+            if (i1 <= i0)
+                continue;
+            PaintSpan s;
+            s.row = j;
+            s.i0 = i0;
+            s.i1 = i1;
+            s.base = glm::vec3(rowBase);
+            s.step = glm::vec3(tri.bx);
+            spans_.push_back(s);
+            stats_.texelsVisited += static_cast<std::uint64_t>(i1 - i0);
+        }
+    }
+    ++stats_.draws;
+    if (!spans_.empty())
+        material.Shader()->Shade(material, target, spans_);
+}
+
+namespace {
+
+void CopyRect(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
+    const int w = src.Width();
+    if (src.Format() == TargetFormat::Rgba8 && dst.Format() == TargetFormat::Rgba8) {
+        for (int j = r.y0; j < r.y1; ++j) {
+            const std::size_t o = (static_cast<std::size_t>(j) * w + r.x0) * 4;
+            std::memcpy(dst.Bytes() + o, src.Bytes() + o,
+                        static_cast<std::size_t>(r.x1 - r.x0) * 4);
+        }
+        return;
+    }
+    float t[4];
+    for (int j = r.y0; j < r.y1; ++j)
+        for (int i = r.x0; i < r.x1; ++i) {
+            src.ReadTexel(i, j, t);
+            dst.WriteTexel(i, j, t);
+        }
+}
+
+// Bilinear sample of a created target at (u, v), clamped at the edges, as floats 0..1.
+void SampleBilinear(const RenderTarget& src, double u, double v, float out[4]) {
+    const double x = u * src.Width() - 0.5, y = v * src.Height() - 0.5;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    float a[4], b[4], c[4], d[4];
+    auto rd = [&](int i, int j, float o[4]) {
+        src.ReadTexel(std::clamp(i, 0, src.Width() - 1), std::clamp(j, 0, src.Height() - 1), o);
+    };
+    rd(x0, y0, a);
+    rd(x0 + 1, y0, b);
+    rd(x0, y0 + 1, c);
+    rd(x0 + 1, y0 + 1, d);
+    for (int k = 0; k < 4; ++k) {
+        const double top = a[k] + (b[k] - a[k]) * fx;
+        const double bot = c[k] + (d[k] - c[k]) * fx;
+        out[k] = static_cast<float>(top + (bot - top) * fy);
+    }
+}
+
+}  // namespace
+
+void PaintDevice::Blit(RenderTarget& source, RenderTarget& dest, Material* material,
+                       bool dirtyOnly) {
+    if (!source.IsCreated() || !dest.IsCreated())
+        return;
+    ++stats_.blits;
+    const int dw = dest.Width(), dh = dest.Height();
+    if (material && material->Shader()) {
+        static const int mainTex = PropertyId("_MainTex");
+        // Shared by the callers of this material, as a GPU blit binds its source.
+        material->SetTexture(mainTex, TargetRef(source.shared_from_this()));
+        spans_.clear();
+        for (int j = 0; j < dh; ++j)
+            spans_.push_back({j, 0, dw, glm::vec3(0.0f), glm::vec3(0.0f)});
+        material->Shader()->Shade(*material, dest, spans_);
+        return;
+    }
+    if (source.Width() == dw && source.Height() == dh) {
+        TexelRect r{0, 0, dw, dh};
+        if (dirtyOnly) {
+            auto d = source.PeekDirtyRect();
+            if (!d)
+                return;
+            r = *d;
+        }
+        CopyRect(source, dest, r);
+        dest.MarkDirty(r);
+        return;
+    }
+    const bool point = source.Desc().filter == TargetFilter::Point;
+    const int sw = source.Width(), sh = source.Height();
+    if (!point && source.Format() == TargetFormat::Rgba8 && dest.Format() == TargetFormat::Rgba8 &&
+        sw % dw == 0 && sh % dh == 0 && (sw / dw) % 2 == 0 && (sh / dh) % 2 == 0) {
+        // Even integer reduction: each destination centre falls midway between four source
+        // texels, so bilinear filtering is their rounded mean.
+        const int kx = sw / dw, ky = sh / dh;
+        const std::uint8_t* s = source.Bytes();
+        std::uint8_t* d = dest.Bytes();
+        for (int j = 0; j < dh; ++j) {
+            const std::uint8_t* r0 = s + static_cast<std::size_t>(ky * j + ky / 2 - 1) * sw * 4;
+            const std::uint8_t* r1 = r0 + static_cast<std::size_t>(sw) * 4;
+            std::uint8_t* out = d + static_cast<std::size_t>(j) * dw * 4;
+            for (int i = 0; i < dw; ++i) {
+                const std::size_t c = static_cast<std::size_t>(kx * i + kx / 2 - 1) * 4;
+                for (int k = 0; k < 4; ++k) {
+                    const unsigned sum = r0[c + k] + r0[c + 4 + k] + r1[c + k] + r1[c + 4 + k];
+                    out[i * 4 + k] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        dest.MarkAllDirty();
+        return;
+    }
+    float t[4];
+    for (int j = 0; j < dh; ++j) {
+        for (int i = 0; i < dw; ++i) {
+            const double u = (i + 0.5) / dw, v = (j + 0.5) / dh;
+            if (point) {
+                source.ReadTexel(std::min(static_cast<int>(u * sw), sw - 1),
+                                 std::min(static_cast<int>(v * sh), sh - 1), t);
+            } else {
+                SampleBilinear(source, u, v, t);
+            }
+            dest.WriteTexel(i, j, t);
+        }
+    }
+    dest.MarkAllDirty();
+}
+
+ReadbackPtr PaintDevice::MakeRequest(std::vector<std::uint8_t> snapshot,
+                                     std::function<void(ReadbackRequest&)> callback) {
+    auto req = std::make_shared<ReadbackRequest>();
+    req->frames_ = frames_;
+    req->dueFrame_ = CurrentFrame() + latency_;
+    bool fail = false;
+    if (failNext_ > 0) {
+        --failNext_;
+        fail = true;
+    } else if (failPred_) {
+        fail = failPred_();
+    }
+    req->fails_ = fail;
+    if (!fail)
+        req->pending_ = std::move(snapshot);
+    req->callback_ = std::move(callback);
+    inFlight_.push_back(req);
+    return req;
+}
+
+ReadbackPtr PaintDevice::RequestReadback(const DeviceBuffer& buffer,
+                                         std::function<void(ReadbackRequest&)> callback) {
+    std::vector<std::uint8_t> snap(buffer.Data(), buffer.Data() + buffer.ByteSize());
+    return MakeRequest(std::move(snap), std::move(callback));
+}
+
+ReadbackPtr PaintDevice::RequestReadback(const RenderTarget& target,
+                                         std::function<void(ReadbackRequest&)> callback) {
+    std::vector<std::uint8_t> snap;
+    if (target.IsCreated()) {
+        const auto* p = target.Format() == TargetFormat::Rgba8
+                            ? target.Bytes()
+                            : reinterpret_cast<const std::uint8_t*>(target.Floats());
+        snap.assign(p, p + target.ByteSize());
+    }
+    return MakeRequest(std::move(snap), std::move(callback));
+}
+
+void PaintDevice::Tick() {
+    const std::int64_t now = CurrentFrame();
+    // Callbacks may request more; take the due ones out first.
+    std::vector<ReadbackPtr> due;
+    for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+        if ((*it)->dueFrame_ <= now) {
+            due.push_back(*it);
+            it = inFlight_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& r : due) {
+        r->Finish();
+        if (r->callback_ && !r->callbackCalled_) {
+            r->callbackCalled_ = true;
+            auto cb = std::move(r->callback_);
+            try {
+                cb(*r);
+            } catch (const std::exception& e) {
+                LogException(e);
+            }
+        }
+    }
+}
+
+void PaintDevice::SetFrameSource(std::function<std::int64_t()> source) {
+    frames_->source = std::move(source);
+}
+
+void PaintDevice::AdvanceFrame() {
+    ++frames_->manual;
+}
+
+std::int64_t PaintDevice::CurrentFrame() const {
+    return frames_->Now();
+}
+
+TargetPtr PaintDevice::GlobalTexture(const std::string& name) const {
+    auto it = globalTextures_.find(name);
+    return it == globalTextures_.end() ? nullptr : it->second.lock();
+}
+
+glm::vec4 PaintDevice::GlobalVector(const std::string& name) const {
+    auto it = globalVectors_.find(name);
+    return it == globalVectors_.end() ? glm::vec4(0.0f) : it->second;
+}
+
+float PaintDevice::GlobalFloat(const std::string& name) const {
+    auto it = globalFloats_.find(name);
+    return it == globalFloats_.end() ? 0.0f : it->second;
+}
+
+}  // namespace eng

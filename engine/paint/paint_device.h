@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/color.h"
+#include "engine/paint/compute.h"
+#include "engine/paint/material.h"
+#include "engine/paint/render_target.h"
+#include "engine/physics/mesh.h"
+
+namespace eng {
+
+// A recorded list of draws, blits and clears (a command buffer); the device executes it at
+// once and the list can be cleared and reused.
+class DrawList {
+public:
+    explicit DrawList(std::string name = {}) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+
+    void SetTarget(TargetRef target) { commands_.push_back(SetTargetCmd{std::move(target)}); }
+    // Sub-mesh 0 of `mesh` rasterised in UV space into the current target.
+    void DrawMesh(std::shared_ptr<const Mesh> mesh, const glm::mat4& objectToWorld,
+                  std::shared_ptr<Material> material) {
+        commands_.push_back(DrawMeshCmd{std::move(mesh), objectToWorld, std::move(material)});
+    }
+    // Source to destination, optionally through a material (its "_MainTex" is the source);
+    // `dirtyOnly` copies only the source's dirty rectangle on a same-size plain copy.
+    void Blit(TargetRef source, TargetRef dest, std::shared_ptr<Material> material = nullptr,
+              bool dirtyOnly = false) {
+        commands_.push_back(
+            BlitCmd{std::move(source), std::move(dest), std::move(material), dirtyOnly});
+    }
+    void Clear(Color color) { commands_.push_back(ClearCmd{color}); }
+    void ClearCommands() { commands_.clear(); }
+    std::size_t Size() const { return commands_.size(); }
+
+    struct SetTargetCmd {
+        TargetRef target;
+    };
+    struct DrawMeshCmd {
+        std::shared_ptr<const Mesh> mesh;
+        glm::mat4 objectToWorld;
+        std::shared_ptr<Material> material;
+    };
+    struct BlitCmd {
+        TargetRef source;
+        TargetRef dest;
+        std::shared_ptr<Material> material;
+        bool dirtyOnly;
+    };
+    struct ClearCmd {
+        Color color;
+    };
+    using Command = std::variant<SetTargetCmd, DrawMeshCmd, BlitCmd, ClearCmd>;
+    const std::vector<Command>& Commands() const { return commands_; }
+
+private:
+    std::string name_;
+    std::vector<Command> commands_;
+};
+
+// An asynchronous read-back: the snapshot taken at the request is handed over on a later
+// frame, or an error instead.
+class ReadbackRequest {
+public:
+    bool Done();
+    bool HasError();
+    const std::vector<std::uint8_t>& Data() const { return data_; }
+    template <class T>
+    std::span<const T> As() const {
+        return {reinterpret_cast<const T*>(data_.data()), data_.size() / sizeof(T)};
+    }
+
+private:
+    friend class PaintDevice;
+    struct FrameState;
+    std::shared_ptr<FrameState> frames_;
+    std::int64_t dueFrame_ = 0;
+    bool done_ = false;
+    bool fails_ = false;
+    bool callbackCalled_ = false;
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> data_;
+    std::function<void(ReadbackRequest&)> callback_;
+    void Finish();
+};
+
+using ReadbackPtr = std::shared_ptr<ReadbackRequest>;
+
+struct PaintDeviceStats {
+    std::uint64_t draws = 0;
+    std::uint64_t texelsVisited = 0;
+    std::uint64_t blits = 0;
+};
+
+// The software paint device: shaders and programs by name, draw lists, read-backs, globals.
+class PaintDevice {
+public:
+    PaintDevice();
+    ~PaintDevice();
+    PaintDevice(const PaintDevice&) = delete;
+    PaintDevice& operator=(const PaintDevice&) = delete;
+
+    // Registry
+    void RegisterShader(std::shared_ptr<const FragmentShader> shader);
+    std::shared_ptr<const FragmentShader> FindShader(std::string_view name) const;
+    void RegisterProgram(ProgramPtr program);
+    ProgramPtr FindProgram(std::string_view name) const;
+
+    // Executes every command at once, in order.
+    void Execute(const DrawList& list);
+    // The same draws without a list.
+    void DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::mat4& objectToWorld,
+                  const Material& material);
+    void Blit(RenderTarget& source, RenderTarget& dest, Material* material = nullptr,
+              bool dirtyOnly = false);
+
+    // Read-backs: done at the tick of frame (request frame + latency).
+    ReadbackPtr RequestReadback(const DeviceBuffer& buffer,
+                                std::function<void(ReadbackRequest&)> callback = nullptr);
+    ReadbackPtr RequestReadback(const RenderTarget& target,
+                                std::function<void(ReadbackRequest&)> callback = nullptr);
+    void SetReadbackLatency(int frames) { latency_ = frames < 1 ? 1 : frames; }
+    int ReadbackLatency() const { return latency_; }
+    // Tests: the next `count` requests fail; or a predicate decides (true = fail).
+    void FailNextReadbacks(int count) { failNext_ = count; }
+    void SetReadbackFailurePredicate(std::function<bool()> pred) { failPred_ = std::move(pred); }
+    // Completes due read-backs and calls their callbacks; run at the start of every frame.
+    void Tick();
+    // The frame counter used for read-backs: the engine's frame count when an engine is alive,
+    // else a manual counter moved by AdvanceFrame (tests and tools).
+    void SetFrameSource(std::function<std::int64_t()> source);
+    void AdvanceFrame();
+    std::int64_t CurrentFrame() const;
+
+    // Global values by name.
+    void SetGlobalTexture(const std::string& name, TargetRef t) { globalTextures_[name] = t; }
+    TargetPtr GlobalTexture(const std::string& name) const;
+    void SetGlobalVector(const std::string& name, glm::vec4 v) { globalVectors_[name] = v; }
+    glm::vec4 GlobalVector(const std::string& name) const;
+    void SetGlobalFloat(const std::string& name, float v) { globalFloats_[name] = v; }
+    float GlobalFloat(const std::string& name) const;
+
+    const PaintDeviceStats& Stats() const { return stats_; }
+    void ResetStats() { stats_ = {}; }
+
+private:
+    struct RasterCache;
+    RasterCache& CacheFor(const Mesh& mesh, const glm::mat4& m, int w, int h);
+    ReadbackPtr MakeRequest(std::vector<std::uint8_t> snapshot,
+                            std::function<void(ReadbackRequest&)> callback);
+
+    std::map<std::string, std::shared_ptr<const FragmentShader>, std::less<>> shaders_;
+    std::map<std::string, ProgramPtr, std::less<>> programs_;
+    std::vector<std::unique_ptr<RasterCache>> caches_;
+    std::vector<PaintSpan> spans_;
+    std::vector<std::uint32_t> triMarks_;
+    std::vector<std::uint32_t> triList_;
+    std::uint32_t markEpoch_ = 0;
+    std::shared_ptr<ReadbackRequest::FrameState> frames_;
+    std::vector<ReadbackPtr> inFlight_;
+    int latency_ = 1;
+    int failNext_ = 0;
+    std::function<bool()> failPred_;
+    std::map<std::string, TargetRef> globalTextures_;
+    std::map<std::string, glm::vec4> globalVectors_;
+    std::map<std::string, float> globalFloats_;
+    PaintDeviceStats stats_;
+};
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+#include "engine/paint/png_io.h"
+
+#include <cstring>
+#include <vector>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace eng {
+
+namespace {
+
+bool WriteRows(const std::uint8_t* rgba, int w, int h, const std::string& path,
+               std::string* error) {
+    if (w <= 0 || h <= 0 || !rgba) {
+        if (error)
+            *error = "nothing to write to " + path + ": empty image";
+        return false;
+    }
+    // The last stored row first: stb writes top to bottom.
+    const int stride = w * 4;
+    const std::uint8_t* last = rgba + static_cast<std::size_t>(h - 1) * stride;
+    if (stbi_write_png(path.c_str(), w, h, 4, last, -stride) == 0) {
+        if (error)
+            *error = "cannot write PNG " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WritePng(const RenderTarget& target, const std::string& path, std::string* error) {
+    if (!target.IsCreated()) {
+        if (error)
+            *error = "cannot write PNG " + path + ": target '" + target.Name() + "' not created";
+        return false;
+    }
+    if (target.Format() == TargetFormat::Rgba8)
+        return WriteRows(target.Bytes(), target.Width(), target.Height(), path, error);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(target.Width()) * target.Height() * 4);
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = ToByte(target.Floats()[k]);
+    return WriteRows(bytes.data(), target.Width(), target.Height(), path, error);
+}
+
+bool WritePng(const HostImage& image, const std::string& path, std::string* error) {
+    return WriteRows(image.Bytes(), image.Width(), image.Height(), path, error);
+}
+
+std::optional<HostImage> LoadPng(const std::string& path, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        if (error)
+            *error = "cannot load PNG " + path + ": " + stbi_failure_reason();
+        return std::nullopt;
+    }
+    HostImage img(w, h);
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    for (int j = 0; j < h; ++j)
+        std::memcpy(img.Bytes() + static_cast<std::size_t>(j) * stride,
+                    data + static_cast<std::size_t>(h - 1 - j) * stride, stride);
+    stbi_image_free(data);
+    return img;
+}
+
+}  // namespace eng

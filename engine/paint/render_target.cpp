@@ -1,0 +1,174 @@
+#include "engine/paint/render_target.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+
+std::uint8_t ToByte(float v) {
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 1.0f)
+        return 255;
+    return static_cast<std::uint8_t>(std::floor(v * 255.0f + 0.5f));
+}
+
+TexelRect TexelRect::Union(const TexelRect& o) const {
+    if (Empty())
+        return o;
+    if (o.Empty())
+        return *this;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+TexelRect TexelRect::Intersect(const TexelRect& o) const {
+    TexelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    if (r.Empty())
+        return {};
+    return r;
+}
+
+std::shared_ptr<RenderTarget> RenderTarget::Make(const TargetDesc& desc) {
+    return std::shared_ptr<RenderTarget>(new RenderTarget(desc));
+}
+
+bool RenderTarget::Create() {
+    if (desc_.width <= 0 || desc_.height <= 0)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height * 4;
+    if (desc_.format == TargetFormat::Rgba8) {
+        bytes_.assign(n, 0);
+        floats_.clear();
+    } else {
+        floats_.assign(n, 0.0f);
+        bytes_.clear();
+    }
+    created_ = true;
+    dirty_.reset();
+    return true;
+}
+
+void RenderTarget::Release() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    floats_.clear();
+    floats_.shrink_to_fit();
+    created_ = false;
+    dirty_.reset();
+}
+
+std::size_t RenderTarget::ByteSize() const {
+    return desc_.format == TargetFormat::Rgba8 ? bytes_.size() : floats_.size() * sizeof(float);
+}
+
+void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
+    if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height) {
+        out[0] = out[1] = out[2] = out[3] = 0.0f;
+        return;
+    }
+    const std::size_t o = (static_cast<std::size_t>(j) * desc_.width + i) * 4;
+    for (int c = 0; c < 4; ++c)
+        out[c] = desc_.format == TargetFormat::Rgba8 ? bytes_[o + c] / 255.0f : floats_[o + c];
+}
+
+void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
+    if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height)
+        return;
+    const std::size_t o = (static_cast<std::size_t>(j) * desc_.width + i) * 4;
+    for (int c = 0; c < 4; ++c) {
+        if (desc_.format == TargetFormat::Rgba8)
+            bytes_[o + c] = ToByte(rgba[c]);
+        else
+            floats_[o + c] = rgba[c];
+    }
+    MarkDirty({i, j, i + 1, j + 1});
+}
+
+void RenderTarget::Fill(const float rgba[4]) {
+    if (!created_)
+        return;
+    const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height;
+    if (desc_.format == TargetFormat::Rgba8) {
+        const std::uint8_t b[4] = {ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]),
+                                   ToByte(rgba[3])};
+        for (std::size_t t = 0; t < n; ++t)
+            std::memcpy(&bytes_[t * 4], b, 4);
+    } else {
+        for (std::size_t t = 0; t < n; ++t)
+            std::memcpy(&floats_[t * 4], rgba, 4 * sizeof(float));
+    }
+    MarkAllDirty();
+}
+
+void RenderTarget::MarkDirty(const TexelRect& r) {
+    const TexelRect c = r.Intersect({0, 0, desc_.width, desc_.height});
+    if (c.Empty())
+        return;
+    dirty_ = dirty_ ? dirty_->Union(c) : c;
+}
+
+std::optional<TexelRect> RenderTarget::TakeDirtyRect() {
+    auto r = dirty_;
+    dirty_.reset();
+    return r;
+}
+
+HostImage::HostImage(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      bytes_(static_cast<std::size_t>(width_) * height_ * 4, 0) {}
+
+void HostImage::SetPixel(int i, int j, const float rgba[4]) {
+    const std::uint8_t b[4] = {ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3])};
+    SetPixelBytes(i, j, b);
+}
+
+void HostImage::SetPixelBytes(int i, int j, const std::uint8_t rgba[4]) {
+    if (i < 0 || j < 0 || i >= width_ || j >= height_)
+        return;
+    std::memcpy(&bytes_[(static_cast<std::size_t>(j) * width_ + i) * 4], rgba, 4);
+}
+
+void HostImage::GetPixel(int i, int j, float out[4]) const {
+    if (i < 0 || j < 0 || i >= width_ || j >= height_) {
+        out[0] = out[1] = out[2] = out[3] = 0.0f;
+        return;
+    }
+    const std::size_t o = (static_cast<std::size_t>(j) * width_ + i) * 4;
+    for (int c = 0; c < 4; ++c)
+        out[c] = bytes_[o + c] / 255.0f;
+}
+
+bool HostImage::ReadPixels(const RenderTarget& target, const TexelRect& src, int dx, int dy) {
+    if (!target.IsCreated())
+        return false;
+    for (int j = src.y0; j < src.y1; ++j) {
+        const int ty = dy + (j - src.y0);
+        if (j < 0 || j >= target.Height() || ty < 0 || ty >= height_)
+            continue;
+        for (int i = src.x0; i < src.x1; ++i) {
+            const int tx = dx + (i - src.x0);
+            if (i < 0 || i >= target.Width() || tx < 0 || tx >= width_)
+                continue;
+            std::uint8_t* d = &bytes_[(static_cast<std::size_t>(ty) * width_ + tx) * 4];
+            const std::size_t so = (static_cast<std::size_t>(j) * target.Width() + i) * 4;
+            if (target.Format() == TargetFormat::Rgba8) {
+                std::memcpy(d, target.Bytes() + so, 4);
+            } else {
+                for (int c = 0; c < 4; ++c)
+                    d[c] = ToByte(target.Floats()[so + c]);
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<float> HostImage::GetPixels() const {
+    std::vector<float> out(bytes_.size());
+    for (std::size_t k = 0; k < bytes_.size(); ++k)
+        out[k] = bytes_[k] / 255.0f;
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class TargetFormat { Rgba8, Rgba32F };
+enum class TargetFilter { Bilinear, Point };
+
+// Texel rectangle [x0, x1) x [y0, y1).
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    TexelRect Union(const TexelRect& o) const;
+    TexelRect Intersect(const TexelRect& o) const;
+    bool operator==(const TexelRect&) const = default;
+};
+
+struct TargetDesc {
+    int width = 0;
+    int height = 0;
+    TargetFormat format = TargetFormat::Rgba8;
+    TargetFilter filter = TargetFilter::Bilinear;
+    bool randomWrite = false;  // kept for callers; the software device ignores it
+    std::string name;
+};
+
+// A render target of the software device. Texel (i, j) is column i, row j; row 0 lies at
+// v = 0. Owned through shared_ptr; callers keep TargetRef (weak) so a destroyed target reads
+// as none.
+class RenderTarget : public std::enable_shared_from_this<RenderTarget> {
+public:
+    static std::shared_ptr<RenderTarget> Make(const TargetDesc& desc);
+
+    const TargetDesc& Desc() const { return desc_; }
+    int Width() const { return desc_.width; }
+    int Height() const { return desc_.height; }
+    TargetFormat Format() const { return desc_.format; }
+    const std::string& Name() const { return desc_.name; }
+
+    // Allocates cleared storage (0,0,0,0); false when the size is not positive.
+    bool Create();
+    // Frees the storage only; the object stays.
+    void Release();
+    bool IsCreated() const { return created_; }
+
+    // RGBA8 storage, 4 bytes per texel row after row; empty unless created as RGBA8.
+    std::uint8_t* Bytes() { return bytes_.data(); }
+    const std::uint8_t* Bytes() const { return bytes_.data(); }
+    // RGBA32F storage, 4 floats per texel.
+    float* Floats() { return floats_.data(); }
+    const float* Floats() const { return floats_.data(); }
+    std::size_t ByteSize() const;
+
+    // Texel as floats 0..1 (RGBA8 scaled by 1/255); (0,0,0,0) outside or when not created.
+    void ReadTexel(int i, int j, float out[4]) const;
+    void WriteTexel(int i, int j, const float rgba[4]);
+    // Every texel to one colour.
+    void Fill(const float rgba[4]);
+
+    void MarkDirty(const TexelRect& r);
+    void MarkAllDirty() { MarkDirty({0, 0, desc_.width, desc_.height}); }
+    // The union of changed rectangles since the last call, then forgets it.
+    std::optional<TexelRect> TakeDirtyRect();
+    std::optional<TexelRect> PeekDirtyRect() const { return dirty_; }
+
+private:
+    explicit RenderTarget(const TargetDesc& d) : desc_(d) {}
+    TargetDesc desc_;
+    bool created_ = false;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<float> floats_;
+    std::optional<TexelRect> dirty_;
+};
+
+using TargetPtr = std::shared_ptr<RenderTarget>;
+using TargetRef = std::weak_ptr<RenderTarget>;
+
+// A small CPU-readable RGBA8 image (the probe's 1x1 and 3x3, the 128x128 read image, brushes).
+class HostImage {
+public:
+    HostImage() = default;
+    HostImage(int width, int height);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ <= 0 || height_ <= 0; }
+
+    void SetPixel(int i, int j, const float rgba[4]);
+    void SetPixelBytes(int i, int j, const std::uint8_t rgba[4]);
+    void GetPixel(int i, int j, float out[4]) const;
+    // Nothing to upload on this device; kept so callers read like GPU code.
+    void Apply() {}
+    // Copies `src` of a created target into this image at (dx, dy), clipped to both; false
+    // when the target is missing or not created.
+    bool ReadPixels(const RenderTarget& target, const TexelRect& src, int dx, int dy);
+    // All texels as floats (byte / 255), row after row from row 0, RGBA per texel.
+    std::vector<float> GetPixels() const;
+
+    std::uint8_t* Bytes() { return bytes_.data(); }
+    const std::uint8_t* Bytes() const { return bytes_.data(); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Byte of a float channel 0..1, rounding halves up.
+std::uint8_t ToByte(float v);
+
+}  // namespace eng

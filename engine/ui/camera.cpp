@@ -1,0 +1,129 @@
+#include "engine/ui/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+
+namespace eng::ui {
+
+namespace {
+glm::ivec2 g_screen{1920, 1080};
+}
+
+glm::ivec2 ScreenSize() {
+    return g_screen;
+}
+void SetScreenSize(glm::ivec2 size) {
+    if (size.x > 0 && size.y > 0)
+        g_screen = size;
+}
+
+float Camera::Aspect() const {
+    glm::ivec2 s = ScreenSize();
+    float w = s.x * viewport.width, h = s.y * viewport.height;
+    return h > 0.f ? w / h : 1.f;
+}
+
+float Camera::ViewHeightAt(float distance) const {
+    if (orthographic)
+        return orthographicSize * 2.f;
+    return 2.f * distance * std::tan(glm::radians(fieldOfView) * 0.5f);
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+    const Transform& t = GetTransform();
+    glm::vec3 local = glm::inverse(t.Rotation()) * (world - t.Position());
+    float halfH = ViewHeightAt(local.z) * 0.5f;
+    if (halfH == 0.f)
+        halfH = 1e-6f;
+    float halfW = halfH * Aspect();
+    glm::vec2 ndc(local.x / halfW, local.y / halfH);
+    glm::ivec2 s = ScreenSize();
+    glm::vec2 origin(viewport.x * s.x, viewport.y * s.y);
+    glm::vec2 size(viewport.width * s.x, viewport.height * s.y);
+    glm::vec2 px = origin + (ndc * 0.5f + 0.5f) * size;
+    return {px.x, px.y, local.z};
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
+    glm::ivec2 s = ScreenSize();
+    glm::vec2 origin(viewport.x * s.x, viewport.y * s.y);
+    glm::vec2 size(viewport.width * s.x, viewport.height * s.y);
+    glm::vec2 ndc = (glm::vec2(screen) - origin) / size * 2.f - 1.f;
+    float halfH = ViewHeightAt(screen.z) * 0.5f;
+    float halfW = halfH * Aspect();
+    glm::vec3 local(ndc.x * halfW, ndc.y * halfH, screen.z);
+    const Transform& t = GetTransform();
+    return t.Position() + t.Rotation() * local;
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
+    const Transform& t = GetTransform();
+    if (orthographic) {
+        return {ScreenToWorldPoint({screen.x, screen.y, nearClip}), t.Forward()};
+    }
+    glm::vec3 far = ScreenToWorldPoint({screen.x, screen.y, 1.f});
+    return {t.Position(), glm::normalize(far - t.Position())};
+}
+
+Camera* Camera::Main() {
+    Engine* e = Engine::Current();
+    if (!e)
+        return nullptr;
+    for (Camera* c : e->World().FindComponents<Camera>())
+        if (c->IsActiveAndEnabled() && c->GetObject().CompareTag("MainCamera"))
+            return c;
+    return nullptr;
+}
+
+void CameraStack::Prune() const {
+    std::erase_if(entries_, [](const Ref<Camera>& r) { return !r; });
+}
+bool CameraStack::Contains(const Camera& camera) const {
+    return IndexOf(camera) >= 0;
+}
+void CameraStack::Append(Camera& camera) {
+    Prune();
+    entries_.emplace_back(&camera);
+}
+void CameraStack::Insert(int index, Camera& camera) {
+    Prune();
+    index = std::clamp(index, 0, static_cast<int>(entries_.size()));
+    entries_.insert(entries_.begin() + index, Ref<Camera>(&camera));
+}
+void CameraStack::Remove(const Camera& camera) {
+    Prune();
+    std::erase_if(entries_, [&](const Ref<Camera>& r) { return r.Get() == &camera; });
+}
+int CameraStack::IndexOf(const Camera& camera) const {
+    Prune();
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].Get() == &camera)
+            return static_cast<int>(i);
+    return -1;
+}
+int CameraStack::Count() const {
+    Prune();
+    return static_cast<int>(entries_.size());
+}
+Camera* CameraStack::At(int index) const {
+    Prune();
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        return nullptr;
+    return entries_[index].Get();
+}
+std::vector<Camera*> CameraStack::Cameras() const {
+    Prune();
+    std::vector<Camera*> out;
+    for (const auto& r : entries_)
+        out.push_back(r.Get());
+    return out;
+}
+
+CameraStack& MainCameraStack() {
+    static CameraStack stack;
+    return stack;
+}
+
+}  // namespace eng::ui

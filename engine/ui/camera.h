@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/ui/rect_box.h"
+
+namespace eng::ui {
+
+// The virtual screen of headless runs (the native display has the same size).
+glm::ivec2 ScreenSize();
+void SetScreenSize(glm::ivec2 size);
+
+struct Ray {
+    glm::vec3 origin{0.f};
+    glm::vec3 direction{0.f, 0.f, 1.f};
+};
+
+// A view into the world: perspective or orthographic, looking along its transform's +Z.
+class Camera : public Component {
+public:
+    bool orthographic = false;
+    float fieldOfView = 60.f;  // vertical, degrees
+    float orthographicSize = 5.f;
+    float nearClip = 0.3f;
+    float farClip = 1000.f;
+    Rect viewport{0.f, 0.f, 1.f, 1.f};  // fractions of the screen
+
+    // Screen pixels (x right, y up) plus depth along the view for world → screen.
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    // Screen pixels and a distance in front of the camera → world.
+    glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
+    Ray ScreenPointToRay(glm::vec2 screen) const;
+    // The world height of the view at a distance in front of the camera.
+    float ViewHeightAt(float distance) const;
+    float Aspect() const;
+
+    // The camera tagged "MainCamera" in the loaded scenes, active and enabled; null when none.
+    static Camera* Main();
+    // What renders now; headless: the main camera.
+    static Camera* Current() { return Main(); }
+};
+
+// Cameras that render over the main camera, in order (later entries on top).
+class CameraStack {
+public:
+    bool Contains(const Camera& camera) const;
+    void Append(Camera& camera);
+    void Insert(int index, Camera& camera);
+    void Remove(const Camera& camera);
+    int IndexOf(const Camera& camera) const;
+    int Count() const;
+    Camera* At(int index) const;
+    std::vector<Camera*> Cameras() const;
+
+private:
+    void Prune() const;
+    mutable std::vector<Ref<Camera>> entries_;
+};
+
+// The stack of the main camera (one per process).
+CameraStack& MainCameraStack();
+
+}  // namespace eng::ui

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/delegate.h"
+#include "engine/core/ref.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/graphic.h"
+
+namespace eng::ui {
+
+// Where UI handler errors are reported besides the log (the game points it at its unhandled-
+// error notice). Callable from any thread.
+using ErrorSink = std::function<void(std::exception_ptr)>;
+void SetErrorSink(ErrorSink sink);
+// Runs fn; an exception is logged as an error with its message and passed to the sink.
+void Guarded(const std::function<void()>& fn);
+
+// Listeners of one UI event. A listener added or removed while the event runs takes effect at
+// the next run; each listener runs guarded, so one that throws does not stop the others.
+template <typename... Args>
+class UiEvent {
+public:
+    using Listener = Delegate<void(Args...)>;
+
+    void Add(Listener listener) { listeners_.push_back(std::move(listener)); }
+    // An anonymous listener (removable only with RemoveAll).
+    void Add(std::function<void(Args...)> fn) {
+        auto* key = new char;  // unique identity for this listener
+        keys_.emplace_back(key);
+        listeners_.push_back(Listener(static_cast<const void*>(key), "listener", std::move(fn)));
+    }
+    // Removes the first listener equal to this one.
+    void Remove(const Listener& listener) {
+        for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
+            if (*it == listener) {
+                listeners_.erase(it);
+                return;
+            }
+    }
+    void RemoveAll() { listeners_.clear(); }
+    int Count() const { return static_cast<int>(listeners_.size()); }
+    void Invoke(Args... args) {
+        auto copy = listeners_;
+        for (auto& l : copy)
+            Guarded([&] { l(args...); });
+    }
+
+private:
+    std::vector<Listener> listeners_;
+    std::vector<std::unique_ptr<char>> keys_;
+};
+
+struct PointerEventData {
+    int pointerId = 0;
+    glm::vec2 position{0.f};
+    glm::vec2 pressPosition{0.f};
+    glm::vec2 delta{0.f};
+    Camera* pressCamera = nullptr;
+    Ref<GameObject> pressed;
+    Ref<GameObject> hit;
+    bool dragging = false;
+};
+
+// Handler kinds: a component receives an event when the hit graphic is its object or the
+// nearest ancestor that has a handler of that kind.
+struct PointerDownHandler {
+    virtual ~PointerDownHandler() = default;
+    virtual void OnPointerDown(PointerEventData& e) = 0;
+};
+struct PointerUpHandler {
+    virtual ~PointerUpHandler() = default;
+    virtual void OnPointerUp(PointerEventData& e) = 0;
+};
+struct PointerClickHandler {
+    virtual ~PointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData& e) = 0;
+};
+struct BeginDragHandler {
+    virtual ~BeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& e) = 0;
+};
+struct DragHandler {
+    virtual ~DragHandler() = default;
+    virtual void OnDrag(PointerEventData& e) = 0;
+};
+struct EndDragHandler {
+    virtual ~EndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+struct PointerMoveHandler {
+    virtual ~PointerMoveHandler() = default;
+    virtual void OnPointerMove(PointerEventData& e) = 0;
+};
+
+// Controls that can be switched off for input.
+class Selectable : public Component {
+public:
+    bool Interactable() const { return interactable_; }
+    void SetInteractable(bool on) { interactable_ = on; }
+    // Interactable, active, enabled and not under a non-interactable group.
+    bool IsInteractableNow() const;
+
+private:
+    bool interactable_ = true;
+};
+
+struct HitResult {
+    Graphic* graphic = nullptr;
+    Camera* camera = nullptr;  // the canvas's event camera (null for overlay)
+    explicit operator bool() const { return graphic != nullptr; }
+};
+
+// Graphics in hit order, top first, with the camera of their canvas.
+std::vector<HitResult> GraphicsTopFirst();
+// The topmost graphic that takes a hit at the screen point.
+HitResult HitTest(glm::vec2 screen);
+// Whether a graphic would take a hit at the point (ignoring what lies above it).
+bool GraphicAccepts(Graphic& graphic, glm::vec2 screen, Camera* camera);
+
+// The nearest component at or above the object implementing H, active and enabled.
+template <typename H>
+H* FindHandler(GameObject* object) {
+    for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
+        GameObject& o = t->GetObject();
+        for (int i = 0; i < o.ComponentCount(); ++i) {
+            Component* c = o.ComponentAt(i);
+            if (auto* h = dynamic_cast<H*>(c);
+                h && c->IsActiveAndEnabled() && !c->IsPendingDestroy())
+                return h;
+        }
+    }
+    return nullptr;
+}
+
+// The pointer: state, press, drag and click delivery. One per process; the driver (and a
+// windowed presenter later) feeds it.
+class PointerInput {
+public:
+    static PointerInput& Instance();
+
+    void Down(glm::vec2 screen, int pointerId = 0);
+    void Move(glm::vec2 screen);
+    void Up(glm::vec2 screen);
+
+    bool IsPressed() const { return pressed_; }
+    glm::vec2 Position() const { return data_.position; }
+    float DragThreshold() const { return dragThreshold_; }
+    void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
+    // What the last press hit (for the driver's reports).
+    GameObject* LastPressHit() const { return lastHit_.Get(); }
+    void Reset();
+
+private:
+    bool pressed_ = false;
+    PointerEventData data_;
+    Ref<Component> downHandler_;
+    Ref<Component> clickHandler_;
+    Ref<Component> dragHandler_;
+    Ref<GameObject> lastHit_;
+    float dragThreshold_ = 10.f;
+};
+
+}  // namespace eng::ui

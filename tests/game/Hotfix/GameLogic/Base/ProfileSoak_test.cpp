@@ -1,0 +1,139 @@
+// A child process plays profile changes on the SQLite store while this process kills it at
+// random moments; after every kill a fresh load must find every record readable.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "Hotfix/GameLogic/Base/ProfileJson.h"
+#include "ProfileFixture.h"
+
+namespace profile_test {
+namespace {
+
+using namespace Marrowfen::Quillory;
+
+constexpr const char* kChildDirVariable = "FERROWICK_PROFILE_SOAK_DIR";
+
+TableSet SoakTables() {
+    TableSet t = BaseTables();
+    auto box = Blank<F::Reward>();
+    box.Id = 7;
+    box.Time = 600;
+    t.Put("ferrowick_tbreward", std::vector<F::Reward>{box});
+    t.Put("ferrowick_tbgameconfig",
+          std::vector<F::GameConfig>{Cfg(2003, {1001001, 1, 500, 2, 10}), Cfg(1006, {}, 1000)});
+    t.Put("ferrowick_tbrole", std::vector<F::Role>{RoleRow(1001), RoleRow(1002, {}, 0, 5)});
+    return t;
+}
+
+std::unique_ptr<eng::Engine> MakeEngine(const std::filesystem::path& dir) {
+    eng::EngineOptions options;
+    options.device.dataDir = dir.string();
+    options.device.readonlyDataDir = (dir / "readonly").string();
+    options.device.headless = true;
+    options.memoryPreferences = false;
+    options.fixedFrameDelta = 1.0 / 70.0;
+    options.console = false;
+    return std::make_unique<eng::Engine>(options);
+}
+
+GameDataMgr& LoadProfile(const TableSet& tables) {
+    auto& mgr = GameDataMgr::Instance();
+    mgr.ConfigTables = tables.Build();
+    mgr.InitLanguageSplitIndex();
+    mgr._initializeAccountData();
+    mgr.ResetRoomData();
+    return mgr;
+}
+
+// Run only as the child: plays until killed.
+TEST(ProfileSoak, ChildPlaysUntilKilled) {
+    const char* dir = std::getenv(kChildDirVariable);
+    if (dir == nullptr)
+        GTEST_SKIP() << "run by ProfileSoak.KilledAtRandomMomentsEveryRecordStaysReadable";
+    auto engine = MakeEngine(dir);
+    TableSet tables = SoakTables();
+    auto& mgr = LoadProfile(tables);
+    for (int i = 0;; ++i) {
+        mgr.AddItem(1 + i % 3, 1);
+        mgr.RecordWinGame();
+        mgr.Fetch(i % 7);
+        if (auto box = mgr.AddCountdownReward(7, false); !box && mgr.GetFirstCountdownRewardItem())
+            mgr.RemoveCountdownReward(mgr.GetFirstCountdownRewardItem()->StartTime);
+        mgr.GetTryUseRoleId();
+        mgr.SetTryUseRole();
+        mgr.MAccountData->UserRobotScores = i;
+        mgr.SaveAccountInfo();
+        mgr.SetCachedTrophyNum(i);
+    }
+}
+
+TEST(ProfileSoak, KilledAtRandomMomentsEveryRecordStaysReadable) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("ferrowick_profile_soak_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> delayMs(30, 300);
+    const int rounds = std::getenv("FERROWICK_SOAK_ROUNDS")
+                           ? std::atoi(std::getenv("FERROWICK_SOAK_ROUNDS"))
+                           : 100;
+    TableSet tables = SoakTables();
+    int roundsWithAnAccount = 0;
+    for (int round = 0; round < rounds; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv(kChildDirVariable, dir.c_str(), 1);
+            ::execl("/proc/self/exe", "soak-child",
+                    "--gtest_filter=ProfileSoak.ChildPlaysUntilKilled",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << " the child ended by itself";
+
+        auto engine = MakeEngine(dir);
+        int unreadable = 0;
+        auto sub = engine->Logs().SubscribeAnyThread([&](const eng::LogMessage& m) {
+            unreadable += m.text.find("存档记录无法解析") != std::string::npos;
+        });
+        auto& prefs = engine->Prefs();
+        // Empty texts mean the child was killed before its first write.
+        if (auto t = prefs.GetString("AAA"); !t.empty()) {
+            EXPECT_NO_THROW((void)ProfileJson::ReadAccountData(t)) << "round " << round;
+        }
+        if (auto t = prefs.GetString("S_LINKEDWIN"); !t.empty()) {
+            EXPECT_NO_THROW((void)ProfileJson::ReadLinkedWinData(t)) << "round " << round;
+        }
+        if (auto t = prefs.GetString("S_COUNTDOWNREWARDBAG"); !t.empty()) {
+            EXPECT_NO_THROW((void)ProfileJson::ReadCountdownRewardBag(t)) << "round " << round;
+        }
+        if (auto t = prefs.GetString("S_TRYUSE"); !t.empty()) {
+            EXPECT_NO_THROW((void)ProfileJson::ReadTryUseData(t)) << "round " << round;
+        }
+        roundsWithAnAccount += !prefs.GetString("AAA").empty();
+        LoadProfile(tables);
+        EXPECT_EQ(unreadable, 0) << "round " << round;
+        sub.Unsubscribe();
+        engine.reset();
+    }
+    // The kills must land while the child writes, not all before its first save.
+    EXPECT_GT(roundsWithAnAccount, rounds / 2);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace profile_test

@@ -1,0 +1,177 @@
+// The console drawn into a real SDL2 window with an OpenGL 3.3 context, on a private X server
+// (Xvfb) with Mesa's software renderer.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Other/RuntimeLog.h"
+#include "engine/debuggui/debug_gui.h"
+#include "tests/support/engine_fixture.h"
+
+extern char** environ;
+
+// The system's D-Bus library, started by SDL, keeps one buffer for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// Xvfb on the first free display from :93, stopped in the destructor.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        for (int display = 93; display < 200 && pid_ == 0; ++display) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
+            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
+                continue;
+            }
+            const std::string name = ":" + std::to_string(display);
+            std::vector<std::string> args = {"Xvfb",       name,        "-screen", "0",
+                                             "640x480x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (auto& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+                return;
+            }
+            // Bounded wait for the server's socket.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < end) {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    pid = 0;  // it exited: try the next display
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (pid != 0 && std::filesystem::exists(socket)) {
+                pid_ = pid;
+                display_ = name;
+            } else if (pid != 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    ~PrivateXServer() {
+        if (pid_ != 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+class RuntimeLogWindowTest : public EngineTest {
+protected:
+    RuntimeLogWindowTest() {
+        auto options = DefaultOptions();
+        options.device.screenWidth = kWidth;
+        options.device.screenHeight = kHeight;
+        Rebuild(options);
+        eng::DebugGui::ResetShared();
+    }
+    ~RuntimeLogWindowTest() override {
+        eng::DebugGui::ResetShared();
+        if (context_ != nullptr) {
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+        }
+        // No SDL_Quit: unloading the GL driver would hide its frames from the leak report.
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    // Declared first: the X server outlives the window and context closed above.
+    PrivateXServer server;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+TEST_F(RuntimeLogWindowTest, ConsoleTitleStripIsDrawnWhereTheWindowRectSays) {
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start (install xvfb)";
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = SDL_CreateWindow("console", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    context_ = SDL_GL_CreateContext(window_);
+    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    SDL_GL_MakeCurrent(window_, context_);
+
+    RuntimeLog& log = world().CreateObject("Console").AddComponent<RuntimeLog>();
+    eng::LogError("shown in red");
+    log.SetShown(true);
+    eng::DebugGui* gui = eng::DebugGui::Shared();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(gui->AttachWindow(window_, context_));
+
+    std::vector<unsigned char> pixels(kWidth * kHeight * 4);
+    for (int frame = 0; frame < 3; ++frame) {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.f, 1.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Step();  // the GUI pass draws, the present phase renders
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        SDL_GL_SwapWindow(window_);
+    }
+    // Rows come bottom-up from GL.
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4;
+        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    const auto background = at(5, 5);
+    EXPECT_EQ(background, (std::array<int, 3>{0, 255, 0})) << "outside the console";
+    const int titleY = static_cast<int>(log.windowRect.y) + 4;
+    const int titleX =
+        static_cast<int>(log.windowRect.x) + static_cast<int>(log.windowRect.width) - 6;
+    EXPECT_NE(at(titleX, titleY), background) << "no title strip at the window rectangle";
+    EXPECT_EQ(at(titleX, static_cast<int>(log.windowRect.y) - 3), background);
+    EXPECT_NE(at(static_cast<int>(log.windowRect.x) + 5,
+                 static_cast<int>(log.windowRect.y + log.windowRect.height) - 5),
+              background)
+        << "the window body is drawn too";
+
+    // Top-down rows for the picture.
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < kHeight; ++y) {
+        std::copy_n(&pixels[static_cast<std::size_t>(kHeight - 1 - y) * kWidth * 4], kWidth * 4,
+                    &flipped[static_cast<std::size_t>(y) * kWidth * 4]);
+    }
+    const std::string png = (std::filesystem::current_path() / "runtime_log_window.png").string();
+    EXPECT_NE(stbi_write_png(png.c_str(), kWidth, kHeight, 4, flipped.data(), kWidth * 4), 0);
+    gui->DetachWindow();
+}
+
+}  // namespace

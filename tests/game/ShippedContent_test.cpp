@@ -1,0 +1,58 @@
+// Every asset and resource that content/ ships loads with the game's registered types, so a typo
+// in a type or field name fails here rather than at start-up.
+#include <gtest/gtest.h>
+
+#include "Other/GameConfig.h"
+#include "PatchLogic/PatchEventDefine.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/package_builder.h"
+#include "engine/assets/resources.h"
+#include "register_framework_types.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+class ShippedContent : public EngineTest {
+protected:
+    ShippedContent() {
+        RegisterGameFrameworkTypes(engine().Types());
+        RegisterGameConfigTypes(engine().Types());
+        RegisterPatchEventTypes(engine().Types());
+    }
+};
+
+TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
+    auto content = std::filesystem::path(FERROWICK_SOURCE_DIR) / "content";
+    auto build = eng::BuildPackage({content, {}});
+    ASSERT_TRUE(build.ok) << build.error;
+
+    auto& package = eng::Assets().CreatePackage(build.build.manifest.Package());
+    eng::PackageParameters params;
+    params.mode = eng::PlayMode::EditorSimulation;
+    params.contentDir = content;
+    auto init = package.InitializeAsync(params);
+    for (int i = 0; i < 10 && !init->IsDone(); ++i) {
+        Step();
+    }
+    ASSERT_TRUE(init->Succeeded()) << init->Error();
+    for (const auto& asset : build.build.manifest.Assets()) {
+        SCOPED_TRACE(asset.path);
+        auto handle = package.LoadAssetAsync(asset.address);
+        for (int i = 0; i < 20 && !handle->IsDone(); ++i) {
+            Step();
+        }
+        ASSERT_TRUE(handle->Succeeded()) << handle->LastError();
+        if (asset.kind == "template") {
+            EXPECT_NE(handle->Instantiate(), nullptr);
+        }
+    }
+
+    eng::Resources::UseContentFolder(true);
+    for (const auto& resource : build.build.resources) {
+        SCOPED_TRACE(resource.name);
+        EXPECT_NE(eng::Resources::LoadObject(resource.name).value, nullptr);
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+}  // namespace
