@@ -10,6 +10,8 @@
 #include "ChannelSdks/Api/SdkHub.h"
 #include "ChannelSdks/SdkSettings.h"
 #include "ChannelSdks/Sim/Scenario.h"
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/Network/NetworkSettings.h"
 #include "Other/LogManager.h"
 #include "Other/RuntimeLog.h"
 #include "PatchLogic/PatchSettings.h"
@@ -60,6 +62,7 @@ std::vector<eng::SettingsTable> AllSettingsTables() {
     tables.push_back(PatchSettingsTable());
     tables.push_back(GameBase::FrameworkSettingsTable());
     tables.push_back(ChannelSdks::SdkSettingsTable());
+    tables.push_back(NetworkSettings::Table());
     return tables;
 }
 
@@ -79,6 +82,28 @@ bool OpenDefaultPackage(eng::Engine& engine) {
                package.ActiveManifest()->Version(), package.ActiveManifest()->Assets().size());
     std::fflush(stdout);
     return true;
+}
+
+// The configuration tables, the tuning asset and the player profile, as start-up loads them.
+eng::Task<> LoadGameData(bool& ok, bool& done) {
+    try {
+        auto load = Marrowfen::Quillory::GameDataMgr::Instance().InitConfigAsync();
+        co_await std::move(load);
+        ok = true;
+    } catch (const std::exception&) {
+        ok = false;  // InitConfigAsync has logged why
+    }
+    done = true;
+}
+
+bool LoadGameDataNow(eng::Engine& engine) {
+    bool ok = false;
+    bool done = false;
+    LoadGameData(ok, done).Forget();
+    while (!done && !engine.IsQuitRequested()) {
+        engine.Step();
+    }
+    return ok;
 }
 
 int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
@@ -128,6 +153,7 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
     PatchSettings::Apply(values);
     GameBase::ApplyFrameworkSettings(values);
     ChannelSdks::ApplySdkSettings(values);
+    NetworkSettings::SetCurrent(NetworkSettings::From(values));
     try {
         ChannelSdks::InstallSdksFromSettings();
     } catch (const ChannelSdks::Sim::ScenarioError& e) {
@@ -139,7 +165,7 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
         return kExitStartupFailed;
     }
     eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
-    if (!OpenDefaultPackage(*engine)) {
+    if (!OpenDefaultPackage(*engine) || !LoadGameDataNow(*engine)) {
         current = nullptr;
         errorCount.Unsubscribe();
         engine.reset();
