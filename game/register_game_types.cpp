@@ -1,12 +1,19 @@
 #include "register_game_types.h"
 
+#include "ChannelSdks/UnhandledErrors.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
+#include "engine/ui/events.h"
+#include "engine/ui/register_ui_types.h"
 #include "register_framework_types.h"
 
 void RegisterGameTypes(eng::TypeRegistry& types) {
+    eng::ui::RegisterUiTypes(types);
+    // A failing UI handler reaches the same notice as any other unhandled error.
+    eng::ui::SetErrorSink(
+        [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });
     RegisterGameFrameworkTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);

@@ -7,12 +7,19 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/rect_box.h"
 
+namespace eng {
+class TypeRegistry;
+}
+
 namespace eng::ui {
+
+void RegisterUiTypes(TypeRegistry& types);
 
 // The root of a drawn UI tree. Overlay canvases live in screen pixels; a camera canvas fills
 // its camera's view at the plane distance, and behaves as overlay when it has no camera.
 class Canvas : public Component {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     enum class RenderMode { Overlay, Camera };
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 

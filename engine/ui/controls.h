@@ -47,6 +47,7 @@ private:
 // A click flips the on flag; the check mark graphic is enabled while on.
 class Toggle : public Selectable, public PointerClickHandler {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     bool IsOn() const { return isOn_; }
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);

@@ -14,7 +14,13 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/graphic.h"
 
+namespace eng {
+class TypeRegistry;
+}
+
 namespace eng::ui {
+
+void RegisterUiTypes(TypeRegistry& types);
 
 // Where UI handler errors are reported besides the log (the game points it at its unhandled-
 // error notice). Callable from any thread.
@@ -103,6 +109,7 @@ struct PointerMoveHandler {
 // Controls that can be switched off for input.
 class Selectable : public Component {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool on) { interactable_ = on; }
     // Interactable, active, enabled and not under a non-interactable group.

@@ -10,7 +10,13 @@
 #include "engine/ui/rect_box.h"
 #include "engine/ui/texture.h"
 
+namespace eng {
+class TypeRegistry;
+}
+
 namespace eng::ui {
+
+void RegisterUiTypes(TypeRegistry& types);
 
 class Camera;
 
@@ -18,6 +24,7 @@ class Camera;
 // object's active flag); only hit targets take pointer hits.
 class Graphic : public Component {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     Color GetColor() const { return color_; }
     void SetColor(Color c) { color_ = c; }
     bool HitTarget() const { return hitTarget_; }
@@ -42,6 +49,7 @@ public:
 
 class Image : public Graphic {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     enum class Kind { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 

@@ -7,7 +7,13 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+namespace eng {
+class TypeRegistry;
+}
+
 namespace eng::ui {
+
+void RegisterUiTypes(TypeRegistry& types);
 
 // Axis-aligned rectangle: corner (x, y) is the minimum, y up.
 struct Rect {
@@ -53,6 +59,7 @@ glm::vec2 AlignFraction(Align a);
 // and scale stay the transform's own.
 class RectBox : public Component {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     glm::vec2 AnchorMin() const { return anchorMin_; }
     glm::vec2 AnchorMax() const { return anchorMax_; }
     glm::vec2 Pivot() const { return pivot_; }

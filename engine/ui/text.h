@@ -10,7 +10,13 @@
 
 #include "engine/ui/graphic.h"
 
+namespace eng {
+class TypeRegistry;
+}
+
 namespace eng::ui {
+
+void RegisterUiTypes(TypeRegistry& types);
 
 // The font file could not be opened or read.
 class FontError : public std::runtime_error {
@@ -68,6 +74,7 @@ float LineWidth(Font& font, std::u32string_view line, int size);
 // A text graphic.
 class Label : public Graphic {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     enum class Overflow { Wrap, Overflow };
 
     const std::string& Text() const { return text_; }

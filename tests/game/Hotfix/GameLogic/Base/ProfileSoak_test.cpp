@@ -2,6 +2,7 @@
 // random moments; after every kill a fresh load must find every record readable.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,9 @@ namespace {
 using namespace Marrowfen::Quillory;
 
 constexpr const char* kChildDirVariable = "FERROWICK_PROFILE_SOAK_DIR";
+// The child writes one byte here once its profile is loaded, so every kill lands among writes
+// however slowly a loaded machine starts the child.
+constexpr const char* kChildReadyFdVariable = "FERROWICK_PROFILE_SOAK_READY_FD";
 
 TableSet SoakTables() {
     TableSet t = BaseTables();
@@ -63,6 +67,10 @@ TEST(ProfileSoak, ChildPlaysUntilKilled) {
     auto engine = MakeEngine(dir);
     TableSet tables = SoakTables();
     auto& mgr = LoadProfile(tables);
+    if (const char* fd = std::getenv(kChildReadyFdVariable)) {
+        const char ready = 1;
+        (void)!::write(std::atoi(fd), &ready, 1);
+    }
     for (int i = 0;; ++i) {
         mgr.AddItem(1 + i % 3, 1);
         mgr.RecordWinGame();
@@ -82,21 +90,34 @@ TEST(ProfileSoak, KilledAtRandomMomentsEveryRecordStaysReadable) {
                ("ferrowick_profile_soak_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> delayMs(30, 300);
+    std::uniform_int_distribution<int> delayMs(0, 100);
     const int rounds = std::getenv("FERROWICK_SOAK_ROUNDS")
                            ? std::atoi(std::getenv("FERROWICK_SOAK_ROUNDS"))
                            : 100;
     TableSet tables = SoakTables();
     int roundsWithAnAccount = 0;
     for (int round = 0; round < rounds; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(ready[0]);
             ::setenv(kChildDirVariable, dir.c_str(), 1);
+            ::setenv(kChildReadyFdVariable, std::to_string(ready[1]).c_str(), 1);
             ::execl("/proc/self/exe", "soak-child",
                     "--gtest_filter=ProfileSoak.ChildPlaysUntilKilled",
                     static_cast<char*>(nullptr));
             ::_exit(127);
+        }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        const bool started = ::poll(&wait, 1, 60000) == 1;
+        ::close(ready[0]);
+        if (!started) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << "round " << round << ": the child never loaded its profile";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
         ::kill(pid, SIGKILL);

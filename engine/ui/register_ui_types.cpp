@@ -1,0 +1,86 @@
+#include "engine/ui/register_ui_types.h"
+
+#include "engine/core/type_registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/text.h"
+
+namespace eng::ui {
+
+// Fields are written straight into the members before the first wake; each component's wake
+// brings its derived state (positions, placement) up to date.
+void RegisterUiTypes(TypeRegistry& types) {
+    if (types.Of<RectBox>())
+        return;
+    using K = FieldKind;
+    // Inherited saved fields are listed on each class: the field tables do not follow bases.
+    auto GraphicFields = []<typename T>(TypeBuilder<T>& b) -> TypeBuilder<T>& {
+        return b.Field("color", static_cast<Color T::*>(&Graphic::color_), K::Color)
+            .Field("hitTarget", static_cast<bool T::*>(&Graphic::hitTarget_), K::Bool);
+    };
+    auto SelectableFields = []<typename T>(TypeBuilder<T>& b) -> TypeBuilder<T>& {
+        return b.Field("interactable", static_cast<bool T::*>(&Selectable::interactable_), K::Bool);
+    };
+    auto& align = types.RegisterEnum<Align>("eng.ui.Align", {{"UpperLeft", 0},
+                                                             {"UpperCenter", 1},
+                                                             {"UpperRight", 2},
+                                                             {"MiddleLeft", 3},
+                                                             {"MiddleCenter", 4},
+                                                             {"MiddleRight", 5},
+                                                             {"LowerLeft", 6},
+                                                             {"LowerCenter", 7},
+                                                             {"LowerRight", 8}});
+    types.Register<RectBox>("eng.ui.RectBox")
+        .Field("anchorMin", &RectBox::anchorMin_, K::Vec2)
+        .Field("anchorMax", &RectBox::anchorMax_, K::Vec2)
+        .Field("pivot", &RectBox::pivot_, K::Vec2)
+        .Field("anchoredPosition", &RectBox::anchoredPosition_, K::Vec2)
+        .Field("sizeDelta", &RectBox::sizeDelta_, K::Vec2);
+    auto& graphic = types.Register<Graphic>("eng.ui.Graphic")
+                        .Field("color", &Graphic::color_, K::Color)
+                        .Field("hitTarget", &Graphic::hitTarget_, K::Bool)
+                        .Info();
+    auto image = types.Register<Image>("eng.ui.Image");
+    GraphicFields(image)
+        .Base(graphic)
+        .Field("fillAmount", &Image::fillAmount_, K::Float)
+        .Field("preserveAspect", &Image::preserveAspect_, K::Bool);
+    auto raw = types.Register<RawImage>("eng.ui.RawImage");
+    GraphicFields(raw).Base(graphic);
+    auto label = types.Register<Label>("eng.ui.Label");
+    GraphicFields(label)
+        .Base(graphic)
+        .Field("text", &Label::text_, K::String)
+        .Field("fontSize", &Label::fontSize_, K::Int)
+        .Field("alignment", &Label::alignment_, K::Enum, &align)
+        .Field("lineSpacing", &Label::lineSpacing_, K::Float);
+    types.Register<Canvas>("eng.ui.Canvas")
+        .Field("sortOrder", &Canvas::sortOrder_, K::Int)
+        .Field("planeDistance", &Canvas::planeDistance_, K::Float);
+    types.Register<CanvasHitTester>("eng.ui.CanvasHitTester");
+    types.Register<CanvasGroup>("eng.ui.CanvasGroup")
+        .Field("alpha", &CanvasGroup::alpha, K::Float)
+        .Field("interactable", &CanvasGroup::interactable, K::Bool)
+        .Field("blocksHits", &CanvasGroup::blocksHits, K::Bool)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, K::Bool);
+    types.Register<RectMask>("eng.ui.RectMask");
+    auto& selectable = types.Register<Selectable>("eng.ui.Selectable")
+                           .Field("interactable", &Selectable::interactable_, K::Bool)
+                           .Info();
+    auto button = types.Register<Button>("eng.ui.Button");
+    SelectableFields(button).Base(selectable);
+    auto toggle = types.Register<Toggle>("eng.ui.Toggle");
+    SelectableFields(toggle).Base(selectable).Field("isOn", &Toggle::isOn_, K::Bool);
+    types.Register<LayoutElement>("eng.ui.LayoutElement")
+        .Field("minWidth", &LayoutElement::minWidth, K::Float)
+        .Field("minHeight", &LayoutElement::minHeight, K::Float)
+        .Field("preferredWidth", &LayoutElement::preferredWidth, K::Float)
+        .Field("preferredHeight", &LayoutElement::preferredHeight, K::Float)
+        .Field("flexibleWidth", &LayoutElement::flexibleWidth, K::Float)
+        .Field("flexibleHeight", &LayoutElement::flexibleHeight, K::Float)
+        .Field("ignoreLayout", &LayoutElement::ignoreLayout, K::Bool);
+}
+
+}  // namespace eng::ui
