@@ -8,6 +8,11 @@ if(FERROWICK_SANITIZE)
     target_compile_options(ferrowick_options INTERFACE -fsanitize=${FERROWICK_SANITIZE} -fno-omit-frame-pointer
                                                        -fno-sanitize-recover=undefined)
     target_link_options(ferrowick_options INTERFACE -fsanitize=${FERROWICK_SANITIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND FERROWICK_SANITIZE MATCHES "undefined")
+        # clang 14's function-type check cannot compile coroutines ("Cannot represent a
+        # difference across sections"); the rest of the undefined-behaviour checks stay on.
+        target_compile_options(ferrowick_options INTERFACE -fno-sanitize=function)
+    endif()
 endif()
 if(FERROWICK_DEV_DEFAULT)
     target_compile_definitions(ferrowick_options INTERFACE FERROWICK_DEV_DEFAULT=1)

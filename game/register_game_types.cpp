@@ -2,6 +2,8 @@
 
 #include "ChannelSdks/UnhandledErrors.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
+#include "Hotfix/UI/Base/UIMgr.h"
+#include "Hotfix/UI/Common/register_ui_common_types.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
@@ -14,7 +16,9 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     // A failing UI handler reaches the same notice as any other unhandled error.
     eng::ui::SetErrorSink(
         [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });
+    RegisterUICommonTypes(types);
     RegisterGameFrameworkTypes(types);
+    Marrowfen::Quillory::RegisterUIMgrTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
     Marrowfen::Quillory::RegisterTabrelTypes(types);

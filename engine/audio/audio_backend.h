@@ -8,14 +8,25 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 namespace eng {
 
-enum class AudioEventKind { Play, Stop, Pause, Resume };
+enum class AudioEventKind { Play, Stop, Pause, Resume, OneShot };
 
 struct AudioEvent {
     AudioEventKind kind;
     std::string clip;      // the clip's name, empty without a clip
     std::uint64_t source;  // the source's id, unique per run
+    // The source's settings when it happened; for a one-shot, volume includes its scale.
+    std::string sourceName{};
+    std::string group{};  // the output group's name, empty for the root
+    float volume = 1.f;
+    float pitch = 1.f;
+    bool loop = false;
+    float spatialBlend = 0.f;
+    glm::vec3 position{0.f};
+    float gain = 0.f;  // volume x 3D x group chain
 };
 
 class AudioBackend {

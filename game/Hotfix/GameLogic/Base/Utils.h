@@ -1,8 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/tasks/task.h"
+
+// --- sprite loading (Utils_Sprite.cpp) ---
+namespace eng::ui {
+class Image;
+class RawImage;
+}  // namespace eng::ui
+// --- end sprite loading ---
 
 namespace Marrowfen::Quillory {
 
@@ -31,6 +41,18 @@ public:
     static int GetRemainingSecondsOfToday();
     // Sends the hub avatar's scale message for 0; other ids are looked up and send nothing.
     static void ScaleRoleSkinAvatar(int configId);
+
+    // --- sprite loading (Utils_Sprite.cpp) ---
+    // Loads a sprite from the default package into the image; its holder keeps the handle until
+    // the image's object dies. With hide, the object is inactive while the load runs.
+    static eng::Task<> LoadSpriteAsync(eng::ui::Image* image, std::string location,
+                                       bool hideWhileLoading);
+    // Loads a texture into the raw image, shows it and calls back; the handle is released.
+    static eng::Task<> LoadRawImgSpriteAsync(eng::ui::RawImage* rawImage, std::string location,
+                                             std::function<void()> callback = {});
+    // Loads a render texture into the raw image; runs on its own.
+    static void LoadAndSetRenderTexture(eng::ui::RawImage* rawImage, std::string location);
+    // --- end sprite loading ---
 };
 
 }  // namespace Marrowfen::Quillory

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "Hotfix/GameLogic/Base/Utils.h"
+#include "Hotfix/UI/Base/UIImageAssetHolder.h"
+#include "engine/assets/asset_system.h"
+#include "engine/assets/assets.h"
+#include "engine/core/object.h"
+#include "engine/ui/graphic.h"
+#include "tests/engine/assets/package_fixture.h"
+
+namespace {
+
+using Marrowfen::Quillory::UIImageAssetHolder;
+using Marrowfen::Quillory::Utils;
+
+// Stands in for the image kinds: "sprite:NAME" loads as a sprite, "texture:NAME" as a texture.
+bool LoadImageText(const std::string&, std::string bytes, eng::AssetObject* out, std::string*) {
+    out->kind = "text";
+    if (bytes.starts_with("sprite:")) {
+        auto sprite = std::make_shared<eng::ui::Sprite>();
+        sprite->name = bytes.substr(7);
+        sprite->texture = std::make_shared<eng::ui::Texture>(sprite->name, 4, 4);
+        out->value = std::shared_ptr<const eng::ui::Sprite>(sprite);
+        out->type = &typeid(eng::ui::Sprite);
+    } else if (bytes.starts_with("texture:")) {
+        out->value = std::make_shared<const eng::ui::Texture>(bytes.substr(8), 16, 16,
+                                                              eng::ui::Texture::Kind::RenderTarget);
+        out->type = &typeid(eng::ui::Texture);
+    } else {
+        out->value = std::make_shared<const eng::TextAsset>(std::move(bytes));
+        out->type = &typeid(eng::TextAsset);
+    }
+    return true;
+}
+
+class SpriteUtils : public PackageTest {
+protected:
+    SpriteUtils() {
+        eng::RegisterAssetLoader("text", &LoadImageText);
+        content.Write("package.json",
+                      R"({"name": "DefaultPackage", "collectors": [{"folder": "UI"}]})");
+        content.Write("Bundles/UI/Icon.txt", "sprite:icon_gold");
+        content.Write("Bundles/UI/Other.txt", "sprite:icon_gem");
+        content.Write("Bundles/UI/Poster.txt", "texture:poster");
+        content.Write("Bundles/UI/Note.txt", "just text");
+        BuildContent();
+        package = &InitOffline();
+        eng::Assets().SetDefaultPackage(*package);
+    }
+
+    template <typename T>
+    T& MakeGraphic(const char* name) {
+        return world().CreateObject(name).AddComponent<T>();
+    }
+
+    void Run(eng::Task<> task, int frames = 30) {
+        bool done = false;
+        auto wrap = [](eng::Task<> t, bool* flag) -> eng::Task<> {
+            co_await std::move(t);
+            *flag = true;
+        };
+        wrap(std::move(task), &done).Forget();
+        for (int i = 0; i < frames && !done; ++i)
+            Step();
+        ASSERT_TRUE(done);
+    }
+
+    eng::Package* package = nullptr;
+};
+
+TEST_F(SpriteUtils, LoadSpriteHidesWhileLoadingAndTheHolderKeepsOneHandle) {
+    auto& image = MakeGraphic<eng::ui::Image>("Icon");
+    auto task = Utils::LoadSpriteAsync(&image, "Icon", true);
+    bool done = false;
+    auto wrap = [](eng::Task<> t, bool* flag) -> eng::Task<> {
+        co_await std::move(t);
+        *flag = true;
+    };
+    wrap(std::move(task), &done).Forget();
+    EXPECT_FALSE(image.GetObject().ActiveSelf());
+    for (int i = 0; i < 30 && !done; ++i)
+        Step();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(image.GetObject().ActiveSelf());
+    EXPECT_EQ(image.SpriteName(), "icon_gold");
+    auto* holder = image.GetObject().GetComponent<UIImageAssetHolder>();
+    ASSERT_NE(holder, nullptr);
+    auto first = holder->Handle();
+
+    Run(Utils::LoadSpriteAsync(&image, "Other", false));
+    EXPECT_EQ(image.SpriteName(), "icon_gem");
+    EXPECT_EQ(image.GetObject().GetComponents<UIImageAssetHolder>().size(), 1u);
+    EXPECT_FALSE(first->IsValid());
+    Step(3);
+    EXPECT_FALSE(package->IsLoaded("Icon"));
+}
+
+TEST_F(SpriteUtils, AFailedOrWrongKindLoadLeavesNoSpriteAndShowsTheImageAgain) {
+    for (const char* location : {"Missing", "Note", "Poster"}) {
+        auto& image = MakeGraphic<eng::ui::Image>("Icon");
+        Run(Utils::LoadSpriteAsync(&image, location, true));
+        EXPECT_EQ(image.GetSprite(), nullptr) << location;
+        EXPECT_TRUE(image.GetObject().ActiveSelf()) << location;
+    }
+}
+
+TEST_F(SpriteUtils, AnImageDestroyedDuringTheLoadGetsNothingAndTheHandleIsReleased) {
+    auto& image = MakeGraphic<eng::ui::Image>("Icon");
+    eng::GameObject& object = image.GetObject();
+    auto task = Utils::LoadSpriteAsync(&image, "Icon", false);
+    bool done = false;
+    auto wrap = [](eng::Task<> t, bool* flag) -> eng::Task<> {
+        co_await std::move(t);
+        *flag = true;
+    };
+    wrap(std::move(task), &done).Forget();
+    eng::Destroy(object);
+    for (int i = 0; i < 30 && !done; ++i)
+        Step();
+    ASSERT_TRUE(done);
+    Step(3);
+    EXPECT_FALSE(package->IsLoaded("Icon"));
+}
+
+TEST_F(SpriteUtils, RawImageShowsTheTextureCallsBackAndReleasesTheHandle) {
+    struct Case {
+        const char* location;
+        bool hasTexture;
+    } cases[] = {{"Poster", true}, {"Note", false}, {"Missing", false}};
+    for (const auto& c : cases) {
+        auto& raw = MakeGraphic<eng::ui::RawImage>("Raw");
+        int calls = 0;
+        Run(Utils::LoadRawImgSpriteAsync(&raw, c.location, [&calls] { ++calls; }));
+        EXPECT_EQ(raw.GetTexture() != nullptr, c.hasTexture) << c.location;
+        EXPECT_TRUE(raw.GetObject().ActiveSelf()) << c.location;
+        EXPECT_EQ(calls, 1) << c.location;
+        Step(3);
+        EXPECT_FALSE(package->IsLoaded(c.location)) << c.location;
+    }
+    // The texture outlives the released handle.
+    auto& raw = MakeGraphic<eng::ui::RawImage>("Raw");
+    Run(Utils::LoadRawImgSpriteAsync(&raw, "Poster"));
+    Step(3);
+    ASSERT_NE(raw.GetTexture(), nullptr);
+    EXPECT_EQ(raw.GetTexture()->Name(), "poster");
+}
+
+TEST_F(SpriteUtils, RenderTextureIsShownOrAFailureIsLogged) {
+    auto& raw = MakeGraphic<eng::ui::RawImage>("Raw");
+    Utils::LoadAndSetRenderTexture(&raw, "Poster");
+    Step(20);
+    ASSERT_NE(raw.GetTexture(), nullptr);
+    EXPECT_EQ(raw.GetTexture()->GetKind(), eng::ui::Texture::Kind::RenderTarget);
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+
+    auto& other = MakeGraphic<eng::ui::RawImage>("Raw2");
+    Utils::LoadAndSetRenderTexture(&other, "Note");
+    Step(20);
+    EXPECT_EQ(other.GetTexture(), nullptr);
+    EXPECT_TRUE(logs().Contains(eng::LogType::Error, "RenderTexture 加载失败: Note"));
+    Step(3);
+    EXPECT_FALSE(package->IsLoaded("Poster"));
+}
+
+}  // namespace
