@@ -154,18 +154,19 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
     GameBase::ApplyFrameworkSettings(values);
     ChannelSdks::ApplySdkSettings(values);
     NetworkSettings::SetCurrent(NetworkSettings::From(values));
+    bool started = true;
     try {
         ChannelSdks::InstallSdksFromSettings();
     } catch (const ChannelSdks::Sim::ScenarioError& e) {
         // Never start on half a scenario.
         fmt::print(stderr, "ferrowick: start-up failed: {}\n", e.what());
-        current = nullptr;
-        errorCount.Unsubscribe();
-        engine.reset();
-        return kExitStartupFailed;
+        started = false;
     }
-    eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
-    if (!OpenDefaultPackage(*engine) || !LoadGameDataNow(*engine)) {
+    if (started) {
+        eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
+        started = OpenDefaultPackage(*engine) && LoadGameDataNow(*engine);
+    }
+    if (!started) {
         current = nullptr;
         errorCount.Unsubscribe();
         engine.reset();

@@ -8,6 +8,7 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintPropertyIds.h"
 #include "Other/GameConfig.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -17,27 +18,8 @@
 
 namespace Marrowfen::Quillory {
 
-struct PaintManager::Ids {
-    int prepareUv = eng::PropertyId("_PrepareUV");
-    int mainTex = eng::PropertyId("_MainTex");
-    int position = eng::PropertyId("_PainterPosition");
-    int color = eng::PropertyId("_PainterColor");
-    int brush = eng::PropertyId("_BrushTex");
-    int angle = eng::PropertyId("_RotationAngle");
-    int strength = eng::PropertyId("_Strength");
-    int graphType = eng::PropertyId("_GraphType");
-    int radius = eng::PropertyId("_Radius");
-    int hardness = eng::PropertyId("_Hardness");
-    int width = eng::PropertyId("_Width");
-    int length = eng::PropertyId("_Length");
-    int lengthRatio = eng::PropertyId("_LengthRatio");
-    int offsetUv = eng::PropertyId("_OffsetUV");
-    int uvIslands = eng::PropertyId("_UVIslands");
-};
-
 const PaintManager::Ids& PaintManager::PropIds() {
-    static const Ids ids;
-    return ids;
+    return PaintPropIds();
 }
 
 // Holds a stamp's material pair; whatever ends the stamp hands the pair back to the pools,

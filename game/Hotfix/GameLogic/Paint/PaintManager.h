@@ -20,6 +20,8 @@
 
 namespace Marrowfen::Quillory {
 
+struct PaintPropertyIds;
+
 // The paint service of a match scene: the surface registry, stamps (at once or grown over a few
 // frames), material pools and the frame-rate measure that picks between the two.
 class PaintManager : public SingletonComponent<PaintManager> {
@@ -99,7 +101,7 @@ public:
     const eng::DrawList& Command() const { return command; }
 
 private:
-    struct Ids;
+    using Ids = PaintPropertyIds;
     static const Ids& PropIds();
     class PairGuard;
 

@@ -1,5 +1,7 @@
 #include "Hotfix/GameLogic/Paint/TexturePaintShader.h"
 
+#include "Hotfix/GameLogic/Paint/PaintPropertyIds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,24 +10,10 @@ namespace Marrowfen::Quillory {
 
 namespace {
 
-struct Ids {
-    int mainTex = eng::PropertyId("_MainTex");
-    int position = eng::PropertyId("_PainterPosition");
-    int color = eng::PropertyId("_PainterColor");
-    int brush = eng::PropertyId("_BrushTex");
-    int angle = eng::PropertyId("_RotationAngle");
-    int strength = eng::PropertyId("_Strength");
-    int graphType = eng::PropertyId("_GraphType");
-    int radius = eng::PropertyId("_Radius");
-    int hardness = eng::PropertyId("_Hardness");
-    int width = eng::PropertyId("_Width");
-    int length = eng::PropertyId("_Length");
-    int lengthRatio = eng::PropertyId("_LengthRatio");
-};
+using Ids = PaintPropertyIds;
 
 const Ids& PropIds() {
-    static const Ids ids;
-    return ids;
+    return PaintPropIds();
 }
 
 // One stamp's inputs, read once per draw.
