@@ -114,4 +114,17 @@ void GameAudioMgr::CollectCoreCombatAudioIds(std::vector<std::string>& list) {
         TryAddAudioId(list, key);
 }
 
+// Least bodies until music lands: nothing to preload; a music start is recorded.
+eng::Task<> GameAudioMgr::PreloadBgmAsync(std::string /*bgmKey*/) {
+    co_return;
+}
+
+eng::Task<> GameAudioMgr::PreloadCombatAudiosForRoomAsync() {
+    co_return;
+}
+
+void GameAudioMgr::PlayBGM(const std::string& key, float delaySeconds) {
+    bgmRequests_.push_back({key, delaySeconds});
+}
+
 }  // namespace Marrowfen::Quillory

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -12,6 +13,7 @@
 #include "engine/core/message_bus.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/tasks/task.h"
 
 namespace Marrowfen::Quillory {
 
@@ -71,6 +73,17 @@ public:
     // The sounds every match preloads, in order.
     static void CollectCoreCombatAudioIds(std::vector<std::string>& list);
 
+    // Music and preloading used by the scene switch.
+    eng::Task<> PreloadBgmAsync(std::string bgmKey);
+    eng::Task<> PreloadCombatAudiosForRoomAsync();
+    void PlayBGM(const std::string& key, float delaySeconds = 0.f);
+    // Every PlayBGM asked for, in order (read by tests and the headless run).
+    struct BgmRequest {
+        std::string key;
+        float delaySeconds = 0.f;
+    };
+    const std::vector<BgmRequest>& BgmRequests() const { return bgmRequests_; }
+
     const std::vector<PlayedSound>& Played() const { return played_; }
 
 private:
@@ -78,6 +91,7 @@ private:
 
     std::unique_ptr<eng::ListenerGroup> mEventGroup;
     std::vector<PlayedSound> played_;
+    std::vector<BgmRequest> bgmRequests_;
 };
 
 template <typename T>
