@@ -1,37 +1,43 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChannelSdks/Api/SdkHub.h"
 #include "ChannelSdks/SdkSettings.h"
 #include "ChannelSdks/Sim/Scenario.h"
-#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Paint/PaintSettings.h"
 #include "Hotfix/Network/NetworkSettings.h"
-#include "Other/LogManager.h"
-#include "Other/RuntimeLog.h"
+#include "Hotfix/UI/Base/SpriteAtlasLoader.h"
 #include "PatchLogic/PatchSettings.h"
 #include "SDK/Util/FrameworkSettings.h"
-#include "app/app_ticker.h"
+#include "app/app_options.h"
+#include "app/event_watch.h"
+#include "app/headless_run.h"
 #include "app/signal_watch.h"
 #include "engine/assets/asset_system.h"
 #include "engine/assets/assets.h"
-#include "engine/assets/package.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
+#include "engine/physics/physics_world.h"
 #include "engine/settings/engine_settings.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_settings.h"
 #include "register_game_types.h"
 
 namespace {
 
-// Exit statuses shared by every mode of the game.
-constexpr int kExitOk = 0;
-constexpr int kExitStartupFailed = 2;
-constexpr int kExitUsage = 64;
+using ferrowick::kExitOk;
+using ferrowick::kExitUsage;
+constexpr int kExitStartupFailed = ferrowick::kExitFailed;
 
 // "~/..." for paths under the home folder, as people write them.
 std::string DisplayPath(const std::string& path) {
@@ -50,6 +56,21 @@ std::string DisplayPath(const std::string& path) {
     return path;
 }
 
+// A package simulated from content/ (the desktop editors' play mode) also reads what the build
+// generated beside it (compiled tables, sounds, effects, paint data).
+eng::AssetSystem::Folders WithGeneratedContent(eng::AssetSystem::Folders folders) {
+#ifdef FERROWICK_PACKAGE_INPUT_DIRS
+    const std::string list = FERROWICK_PACKAGE_INPUT_DIRS;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find('|', start), list.size());
+        if (end > start)
+            folders.contentExtras.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+#endif
+    return folders;
+}
+
 bool CountsAsError(eng::LogType type) {
     return type == eng::LogType::Error || type == eng::LogType::Assert ||
            type == eng::LogType::Exception;
@@ -63,58 +84,34 @@ std::vector<eng::SettingsTable> AllSettingsTables() {
     tables.push_back(GameBase::FrameworkSettingsTable());
     tables.push_back(ChannelSdks::SdkSettingsTable());
     tables.push_back(NetworkSettings::Table());
+    tables.push_back(Marrowfen::Quillory::PaintSettingsTable());
+    tables.push_back(ferrowick::AppSettingsTable());
+    for (auto& spec : tables.front().settings) {
+        if (spec.name == "seconds") {
+            // Every run has a script, so the engine's default gives way to the script's.
+            spec.defaultShown = "600";
+        }
+    }
     return tables;
 }
 
-// Opens the installed package so a plain run shows what it ships. The start-up sequence takes
-// this over once it exists.
-bool OpenDefaultPackage(eng::Engine& engine) {
-    auto& package = eng::Assets().CreatePackage("DefaultPackage");
-    auto init = package.InitializeAsync(eng::PackageParameters{});
-    while (!init->IsDone() && !engine.IsQuitRequested()) {
-        engine.Step();
-    }
-    if (!init->Succeeded()) {
-        fmt::print(stderr, "{}\n", init->Error());
-        return false;
-    }
-    fmt::print("package DefaultPackage: offline, version {}, {} assets\n",
-               package.ActiveManifest()->Version(), package.ActiveManifest()->Assets().size());
-    std::fflush(stdout);
-    return true;
-}
-
-// The configuration tables, the tuning asset and the player profile, as start-up loads them.
-eng::Task<> LoadGameData(bool& ok, bool& done) {
-    try {
-        auto load = Marrowfen::Quillory::GameDataMgr::Instance().InitConfigAsync();
-        co_await std::move(load);
-        ok = true;
-    } catch (const std::exception&) {
-        ok = false;  // InitConfigAsync has logged why
-    }
-    done = true;
-}
-
-bool LoadGameDataNow(eng::Engine& engine) {
-    bool ok = false;
-    bool done = false;
-    LoadGameData(ok, done).Forget();
-    while (!done && !engine.IsQuitRequested()) {
-        engine.Step();
-    }
-    return ok;
-}
-
-int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
-            const eng::SettingValues& values) {
+int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::SettingValues& values,
+            const ferrowick::AppOptions& app) {
     const std::string dataPath = eng::DeviceServices::ResolvePersistentDataPath(device);
+    std::error_code ec;
+    const bool fresh = !std::filesystem::exists(dataPath + "/preferences.sqlite3", ec);
     if (auto error = eng::DeviceServices::PrepareDataFolder(dataPath)) {
         fmt::print(stderr, "ferrowick: start-up failed: {}\n", *error);
         return kExitStartupFailed;
     }
-    fmt::print("ferrowick {} headless, platform {}, data {}\n", eng::kAppVersion,
-               eng::PlatformProfileName(device.platform), DisplayPath(dataPath));
+    ferrowick::EventLog events(stdout);
+    if (!values.IsGiven("seconds")) {
+        run.seconds = ferrowick::kScriptedRunSeconds;
+    }
+    fmt::print("ferrowick {} headless, platform {}\n", eng::kAppVersion,
+               eng::PlatformProfileName(device.platform));
+    events.Print(fmt::format("data folder {}: {}", DisplayPath(dataPath),
+                             fresh ? "fresh" : "kept from an earlier run"));
     std::fflush(stdout);
 
     std::atomic<eng::Engine*> current{nullptr};
@@ -125,10 +122,16 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
         }
     });
 
+    // Standard error carries errors only, unless asked for more.
+    const eng::LogType console = app.verbose                   ? eng::LogType::Log
+                                 : values.IsGiven("log-level") ? run.logLevel
+                                                               : eng::LogType::Error;
     eng::EngineOptions options;
     options.device = device;
     options.fixedFrameDelta = run.fixedDelta;
-    options.consoleLevel = run.logLevel;
+    options.consoleLevel = console;
+    options.seed = run.seed;
+    options.qualityLevels = run.qualityLevels;
     std::unique_ptr<eng::Engine> engine;
     try {
         engine = std::make_unique<eng::Engine>(options);
@@ -136,7 +139,7 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
         fmt::print(stderr, "ferrowick: start-up failed: {}\n", eng::ExceptionText(e));
         return kExitStartupFailed;
     }
-    engine->Logs().SetConsoleLevel(run.logLevel);
+    engine->Logs().SetConsoleLevel(console);
     std::atomic<int> errors{0};
     auto errorCount = engine->Logs().SubscribeAnyThread([&errors](const eng::LogMessage& m) {
         if (CountsAsError(m.type)) {
@@ -154,17 +157,21 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
     GameBase::ApplyFrameworkSettings(values);
     ChannelSdks::ApplySdkSettings(values);
     NetworkSettings::SetCurrent(NetworkSettings::From(values));
+    Marrowfen::Quillory::SetPaintDumpFolder(values.Text("paint-dump"));
     bool started = true;
     try {
         ChannelSdks::InstallSdksFromSettings();
+        // The font is checked now, not at the first text, and templates may ask for atlas
+        // sprites from the first scene on.
+        eng::ui::StartUi(eng::ui::UiSettingsFrom(values));
+        SpriteAtlasLoader::RegisterAtlasCallbackEarly();
     } catch (const ChannelSdks::Sim::ScenarioError& e) {
         // Never start on half a scenario.
         fmt::print(stderr, "ferrowick: start-up failed: {}\n", e.what());
         started = false;
-    }
-    if (started) {
-        eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
-        started = OpenDefaultPackage(*engine) && LoadGameDataNow(*engine);
+    } catch (const eng::ui::FontError& e) {
+        fmt::print(stderr, "ferrowick: start-up failed: {}\n", e.what());
+        started = false;
     }
     if (!started) {
         current = nullptr;
@@ -172,26 +179,25 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
         engine.reset();
         return kExitStartupFailed;
     }
+    eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
+    eng::Assets().SetFolders(WithGeneratedContent(eng::Assets().GetFolders()));
+    // Colliders, raycasts and triggers of every scene; the sound device (or none, headless).
+    auto physics = std::make_unique<eng::PhysicsWorld>(engine.get());
+    (void)eng::StartAudioOutput(*engine, run.audio);
 
-    engine->World().ReplaceScenes("Boot");
-    eng::GameObject& boot = engine->World().CreateObject("App");
-    boot.AddComponent<LogManager>();
-    boot.AddComponent<RuntimeLog>();
-    boot.AddComponent<ferrowick::AppTicker>(run.seconds, stdout);
-
-    if (run.seconds > 0.0) {
-        engine->Run();
-    } else {
-        engine->Shutdown();
-    }
+    const int status = ferrowick::RunScripted(*engine, app, run.seconds, events);
+    engine->Shutdown();
+    physics.reset();
     current = nullptr;
 
-    fmt::print("quit: {} frames, {} fixed steps, {} errors\n", engine->Clock().FrameCount(),
-               engine->Clock().FixedStepCount(), errors.load());
+    const std::string quit =
+        fmt::format("quit: {} frames, {} fixed steps, {} errors", engine->Clock().FrameCount(),
+                    engine->Clock().FixedStepCount(), errors.load());
+    events.Print(quit);
     std::fflush(stdout);
     errorCount.Unsubscribe();
     engine.reset();
-    return kExitOk;
+    return status;
 }
 
 }  // namespace
@@ -199,12 +205,15 @@ int RunGame(const eng::RunSettings& run, const eng::DeviceConfig& device,
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto tables = AllSettingsTables();
-    const auto parsed = eng::ParseCommandLine(tables, args);
-    switch (parsed.action) {
+    const auto parsed = ferrowick::ParseAppCommandLine(tables, args);
+    auto usage = [](const std::string& error) {
+        fmt::print(stderr, "ferrowick: {}\n{}\nRun 'ferrowick --help' for every setting.\n", error,
+                   ferrowick::UsageLine());
+        return kExitUsage;
+    };
+    switch (parsed.command.action) {
         case eng::ParsedCommandLine::Action::Error:
-            fmt::print(stderr, "ferrowick: {}\nRun 'ferrowick --help' for every setting.\n",
-                       parsed.error);
-            return kExitUsage;
+            return usage(parsed.command.error);
         case eng::ParsedCommandLine::Action::Help:
             fmt::print("{}", eng::HelpText(tables, "ferrowick"));
             return kExitOk;
@@ -214,6 +223,10 @@ int main(int argc, char** argv) {
         case eng::ParsedCommandLine::Action::Run:
             break;
     }
-    return RunGame(eng::RunSettingsFrom(parsed.values), eng::DeviceConfigFrom(parsed.values),
-                   parsed.values);
+    const ferrowick::AppOptions& app = parsed.options;
+    if (auto error = ferrowick::CheckScriptFile(app.script)) {
+        return usage(*error);
+    }
+    const eng::SettingValues& values = parsed.command.values;
+    return RunGame(eng::RunSettingsFrom(values), eng::DeviceConfigFrom(values), values, app);
 }

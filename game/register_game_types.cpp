@@ -1,12 +1,19 @@
 #include "register_game_types.h"
 
 #include "ChannelSdks/UnhandledErrors.h"
+#include "Hotfix/GameAudioMgr.h"
+#include "Hotfix/GameLogic/Effect/register_effect_component_types.h"
+#include "Hotfix/GameLogic/Effect/register_effect_types.h"
+#include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
+#include "Hotfix/GameLogic/Paint/register_paint_types.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
+#include "Hotfix/register_startup_types.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
+#include "PatchLogic/PatchWindow.h"
 #include "engine/ui/events.h"
 #include "engine/ui/register_ui_types.h"
 #include "register_framework_types.h"
@@ -21,6 +28,13 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterUIMgrTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
+    RegisterPatchWindowTypes(types);
     Marrowfen::Quillory::RegisterTabrelTypes(types);
     RegisterDevelopmentLogTypes(types);
+    Marrowfen::Quillory::RegisterPaintTypes(types);
+    Marrowfen::Quillory::RegisterGameAudioTypes(types);
+    Marrowfen::Quillory::RegisterGameModeTypes(types);
+    RegisterStartupTypes(types);
+    Marrowfen::Quillory::RegisterEffectTypes(types);
+    Marrowfen::Quillory::RegisterEffectComponentTypes(types);
 }

@@ -8,11 +8,13 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/field_io.h"
 #include "engine/assets/object_tree.h"
+#include "engine/audio/audio_assets.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui_assets.h"
 
 namespace eng {
 namespace {
@@ -23,7 +25,14 @@ bool LoadData(const std::string& name, std::string bytes, AssetObject* out, std:
 
 std::unordered_map<std::string, AssetLoader>& Loaders() {
     static std::unordered_map<std::string, AssetLoader> loaders = {
-        {"text", &LoadText}, {"data", &LoadData}, {"template", &LoadTree}, {"scene", &LoadTree}};
+        {"text", &LoadText},
+        {"data", &LoadData},
+        {"template", &LoadTree},
+        {"scene", &LoadTree},
+        {"audio", &LoadAudioClipAsset},
+        {"mixer", &LoadAudioMixerAsset},
+        {"texture", &ui::LoadTextureAsset},
+        {"atlas", &ui::LoadAtlasAsset}};
     return loaders;
 }
 
@@ -102,7 +111,14 @@ bool LoadAssetObject(const std::string& kind, const std::string& name, std::stri
         return false;
     }
     out->kind = kind;
-    return loader(name, std::move(bytes), out, error);
+    if (!loader(name, std::move(bytes), out, error)) {
+        return false;
+    }
+    // Whichever texture loader is registered, the UI reads the same image.
+    if (kind == "texture" && out->views.empty()) {
+        ui::AddTextureViews(name, out);
+    }
+    return true;
 }
 
 void LoadedAsset::Finish(bool success, std::string message) {

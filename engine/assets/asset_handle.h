@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/async_operation.h"
@@ -33,13 +34,33 @@ struct AssetObject {
     std::shared_ptr<const void> value;
     const std::type_info* type = nullptr;
     std::string kind;
+    // The same data under further types (a texture is also the UI's texture and a sprite).
+    std::vector<std::pair<const std::type_info*, std::shared_ptr<const void>>> views;
+
+    // True when the object or one of its views has type t.
+    bool Is(const std::type_info& t) const {
+        if (type != nullptr && *type == t) {
+            return true;
+        }
+        for (const auto& view : views) {
+            if (*view.first == t) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     template <typename T>
     std::shared_ptr<const T> As() const {
-        if (type == nullptr || *type != typeid(T)) {
-            return nullptr;
+        if (type != nullptr && *type == typeid(T)) {
+            return std::static_pointer_cast<const T>(value);
         }
-        return std::static_pointer_cast<const T>(value);
+        for (const auto& view : views) {
+            if (*view.first == typeid(T)) {
+                return std::static_pointer_cast<const T>(view.second);
+            }
+        }
+        return nullptr;
     }
 };
 

@@ -63,7 +63,7 @@ ResourceStore& AssetSystem::GetResources() {
             folders_.appData,
             folders_.content.empty() ? std::filesystem::path(FERROWICK_SOURCE_DIR) / "content"
                                      : folders_.content,
-            resourcesFromContent_);
+            resourcesFromContent_, folders_.contentExtras);
     }
     return *resources_;
 }
@@ -145,7 +145,7 @@ bool AssetSystem::ReadSceneList() {
                        ? std::filesystem::path(FERROWICK_SOURCE_DIR) / "content"
                        : folders_.content;
     if (resourcesFromContent_) {
-        auto result = BuildPackage({content, {}});
+        auto result = BuildPackage({content, folders_.contentExtras});
         if (!result.ok) {
             LogError("scenes: " + result.error);
             return false;

@@ -79,6 +79,8 @@ public:
         std::filesystem::path persistent;  // persistent data folder
         std::filesystem::path content;     // content/ of the source tree
         std::filesystem::path appData;     // application data folder (holds Resources/)
+        // Generated folders laid out like content/ that builds from the source tree read too.
+        std::vector<std::filesystem::path> contentExtras{};
     };
     void SetFolders(Folders folders) { folders_ = std::move(folders); }
     const Folders& GetFolders() const { return folders_; }

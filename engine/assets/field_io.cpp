@@ -28,6 +28,11 @@ std::unordered_map<std::type_index, ListAdapter>& Adapters() {
     return adapters;
 }
 
+std::unordered_map<std::type_index, CustomAdapter>& CustomAdapters() {
+    static std::unordered_map<std::type_index, CustomAdapter> adapters;
+    return adapters;
+}
+
 bool Fail(FieldError* error, const std::string& path, std::string what) {
     if (error != nullptr) {
         *error = {path, std::move(what)};
@@ -76,6 +81,20 @@ const ListAdapter* FindListAdapter(const TypeInfo& listType) {
 void AddListAdapter(const std::type_info& listType, ListAdapter adapter) {
     std::lock_guard lock(AdapterMutex());
     Adapters().insert_or_assign(std::type_index(listType), std::move(adapter));
+}
+
+const CustomAdapter* FindCustomAdapter(const TypeInfo& type) {
+    if (type.cppType == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard lock(AdapterMutex());
+    auto it = CustomAdapters().find(std::type_index(*type.cppType));
+    return it == CustomAdapters().end() ? nullptr : &it->second;
+}
+
+void AddCustomAdapter(const std::type_info& type, CustomAdapter adapter) {
+    std::lock_guard lock(AdapterMutex());
+    CustomAdapters().insert_or_assign(std::type_index(type), std::move(adapter));
 }
 
 bool ReadFieldValue(FieldKind kind, const TypeInfo* type, void* target, const OrderedJson& value,
@@ -222,6 +241,11 @@ bool ReadFieldValue(FieldKind kind, const TypeInfo* type, void* target, const Or
                    Fail(error, path, why);
         }
         case FieldKind::Custom:
+            if (const auto* adapter = type == nullptr ? nullptr : FindCustomAdapter(*type);
+                adapter != nullptr && adapter->read) {
+                std::string why;
+                return adapter->read(target, value, &why) || Fail(error, path, why);
+            }
             if (value.is_null() && type != nullptr && type->cppType != nullptr &&
                 *type->cppType == typeid(AssetObject)) {
                 if (target != nullptr) {
@@ -342,6 +366,10 @@ bool WriteFieldValue(FieldKind kind, const TypeInfo* type, void* source, Ordered
             return true;
         }
         case FieldKind::Custom:
+            if (const auto* adapter = type == nullptr ? nullptr : FindCustomAdapter(*type);
+                adapter != nullptr && adapter->write) {
+                return adapter->write(source, out, error);
+            }
             if (type != nullptr && type->cppType != nullptr &&
                 *type->cppType == typeid(AssetObject) && context.asset) {
                 const auto& asset = *static_cast<AssetObject*>(source);

@@ -46,6 +46,18 @@ TypeInfo& RegisterListType(TypeRegistry& registry, std::string fullName, FieldKi
     return info;
 }
 
+// How a value type that is neither a record nor a list is read and written (FieldKind::Custom,
+// the type registered in the type registry as the field's `type`). `read` with a null target
+// only checks; both answer false with the reason.
+struct CustomAdapter {
+    std::function<bool(void* target, const OrderedJson& value, std::string* why)> read;
+    std::function<bool(const void* source, OrderedJson* out, std::string* why)> write;
+};
+
+// The adapter of a registered custom type, or null.
+const CustomAdapter* FindCustomAdapter(const TypeInfo& type);
+void AddCustomAdapter(const std::type_info& type, CustomAdapter adapter);
+
 // What went wrong while reading fields: the field's path ("CampColorAry/3") and the reason.
 struct FieldError {
     std::string field;

@@ -484,12 +484,24 @@ TreeBuildResult BuildObjectTree(const ObjectTreeAsset& tree, Transform* parent, 
                 object.SetActive(false);
             }
         };
-        for (int r : plan.roots) {
-            create(r, parent);
-            if (!active) {
-                plan.objects[r].built->SetActive(false);
+        try {
+            for (int r : plan.roots) {
+                create(r, parent);
+                if (!active) {
+                    plan.objects[r].built->SetActive(false);
+                }
+                result.roots.push_back(plan.objects[r].built);
             }
-            result.roots.push_back(plan.objects[r].built);
+        } catch (const std::exception& e) {
+            // A component that cannot be made fails the build; the half-built copy goes.
+            for (int r : plan.roots) {
+                if (plan.objects[r].built != nullptr) {
+                    Destroy(*plan.objects[r].built);
+                }
+            }
+            result.roots.clear();
+            result.error = tree.Source() + ": " + e.what();
+            return result;
         }
         try {
             ReadAllFields(plan, resolver, engine->Types(), true);

@@ -121,7 +121,9 @@ void Package::InitializeNow(const std::shared_ptr<AsyncOperation>& generic) {
             auto content = !params_.contentDir.empty() ? params_.contentDir
                            : !folders.content.empty()  ? folders.content
                                                        : fs::path(FERROWICK_SOURCE_DIR) / "content";
-            auto result = BuildPackage({content, params_.extraContentDirs});
+            auto result = BuildPackage({content, params_.extraContentDirs.empty()
+                                                     ? folders.contentExtras
+                                                     : params_.extraContentDirs});
             if (!result.ok) {
                 return fail(fmt::format("package {}: {}", name_, result.error));
             }
@@ -130,8 +132,11 @@ void Package::InitializeNow(const std::shared_ptr<AsyncOperation>& generic) {
                                         content.generic_string(), result.build.manifest.Package()));
             }
             simulatedSources_.clear();
+            simulatedBuilt_.clear();
             for (const auto& f : result.build.packageFiles) {
                 simulatedSources_[f.file] = f.source;
+                if (f.bytes)
+                    simulatedBuilt_[f.file] = *f.bytes;
             }
             manifest_ = std::move(result.build.manifest);
             break;
@@ -525,7 +530,10 @@ void Package::ReadAssetBytes(const AssetEntry& entry,
     };
     if (params_.mode == PlayMode::EditorSimulation) {
         auto it = simulatedSources_.find(entry.file);
-        auto bytes = it == simulatedSources_.end() ? std::nullopt : ReadFileBytes(it->second);
+        auto built = simulatedBuilt_.find(entry.file);
+        auto bytes = built != simulatedBuilt_.end()  ? std::optional<std::string>(built->second)
+                     : it == simulatedSources_.end() ? std::nullopt
+                                                     : ReadFileBytes(it->second);
         if (!bytes) {
             return done(std::nullopt, mismatch("cannot read its source"));
         }

@@ -32,7 +32,8 @@ struct PackageParameters {
     std::filesystem::path readOnlyRoot;
     // Host and Web: the folder holding the cache "Packages/<name>" ("" = persistent data folder).
     std::filesystem::path cacheRoot;
-    // EditorSimulation: the content folder ("" = content/ of the source tree) and extra folders.
+    // EditorSimulation: the content folder ("" = content/ of the source tree) and extra folders
+    // (none = the asset system's content extras).
     std::filesystem::path contentDir;
     std::vector<std::filesystem::path> extraContentDirs;
 };
@@ -176,6 +177,8 @@ private:
     std::filesystem::path readOnlyDir_;
     std::filesystem::path cacheDir_;
     std::unordered_map<std::string, std::filesystem::path> simulatedSources_;
+    // Files the build made in memory (packed atlases): their bytes, not their sources.
+    std::unordered_map<std::string, std::string> simulatedBuilt_;
     std::set<std::string> verified_;  // cached files whose hash matched this run
     std::set<std::string> downloading_;
     std::unordered_map<std::string, std::weak_ptr<LoadedAsset>> loaded_;

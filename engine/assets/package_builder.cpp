@@ -13,6 +13,11 @@
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/json_text.h"
 #include "engine/assets/sha256.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/wav.h"
+#include "engine/paint/png_io.h"
+#include "engine/physics/mesh_io.h"
+#include "engine/ui/ui_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +43,7 @@ struct SourceFile {
     std::optional<OrderedJson> json;
     std::vector<std::string> templateRefs;  // instanced templates
     std::vector<std::string> assetRefs;     // {"asset": ...}
+    bool generated = false;                 // bytes were built here (a packed atlas)
 };
 
 std::string Display(const fs::path& p) {
@@ -108,7 +114,63 @@ SourceFile ReadSource(const std::string& rel, const fs::path& file) {
             Refuse(fmt::format("{}: malformed JSON at {}", src.display, error));
         }
     }
+    // Meshes and textures are decoded once here, so a bad file fails the build, not a match.
+    if (src.rule->kind == "mesh") {
+        std::string error;
+        if (!MeshFromJson(
+                std::string_view(reinterpret_cast<const char*>(src.bytes.data()), src.bytes.size()),
+                src.display, &error)) {
+            Refuse(error);
+        }
+    } else if (src.rule->kind == "texture") {
+        std::string error;
+        if (!DecodePng({reinterpret_cast<const std::uint8_t*>(src.bytes.data()), src.bytes.size()},
+                       src.display, &error)) {
+            Refuse(error);
+        }
+    } else if (src.rule->kind == "audio") {
+        std::string error;
+        if (!LoadWavClip(
+                src.display,
+                {reinterpret_cast<const std::uint8_t*>(src.bytes.data()), src.bytes.size()},
+                error)) {
+            Refuse(error);
+        }
+    } else if (src.rule->kind == "mixer") {
+        std::string error;
+        if (!AudioMixer::FromJson(
+                std::string_view(reinterpret_cast<const char*>(src.bytes.data()), src.bytes.size()),
+                error)) {
+            Refuse(fmt::format("{}: {}", src.display, error));
+        }
+    }
     return src;
+}
+
+// An atlas source becomes its packed form: one texture and the sprite rectangles.
+void PackAtlasSource(SourceFile& src, const fs::path& root, std::vector<fs::path>& inputs) {
+    std::string error;
+    auto packed = ui::PackAtlas(src.bytes, StripExtensions(src.file.filename().string()), root,
+                                src.display, &error);
+    if (!packed) {
+        Refuse(error);
+    }
+    for (const auto& input : packed->inputs) {
+        inputs.emplace_back(input);
+    }
+    src.bytes = std::move(packed->bytes);
+    src.sha256 = Sha256Hex(src.bytes);
+    src.outFile = src.sha256 + ".atlas";
+    src.generated = true;
+}
+
+// "UI/Res/Common/AtlasGroup_Common/UICommon.atlas.json" is listed as ".../UICommon.atlas".
+std::string AssetPathOf(const SourceFile& src) {
+    auto path = "Assets/Bundles/" + src.rel;
+    if (src.rule->kind == "atlas") {
+        path.resize(path.size() - std::string_view(".json").size());
+    }
+    return path;
 }
 
 // Collects {"asset": name} and {"ref": id} values inside a field value.
@@ -435,11 +497,18 @@ PackageBuild Build(const PackageBuildOptions& options) {
         for (const auto& [rel, file] : ListFiles(root / "Bundles", out.inputs)) {
             if (!IsSkippedContentFile(rel)) {
                 bundles.push_back(std::make_unique<SourceFile>(ReadSource(rel, file)));
+                if (bundles.back()->rule->kind == "atlas") {
+                    PackAtlasSource(*bundles.back(), root, out.inputs);
+                }
             }
         }
         for (const auto& [rel, file] : ListFiles(root / "Resources", out.inputs)) {
             if (!IsSkippedContentFile(rel)) {
                 resources.push_back(std::make_unique<SourceFile>(ReadSource(rel, file)));
+                if (resources.back()->rule->kind == "atlas") {
+                    Refuse(fmt::format("{}: atlases belong in Bundles, not in Resources",
+                                       resources.back()->display));
+                }
             }
         }
     }
@@ -459,7 +528,7 @@ PackageBuild Build(const PackageBuildOptions& options) {
     for (auto& src : bundles) {
         auto address = StripExtensions(fs::path(src->rel).filename().string());
         AddUnique(addresses, address, src.get(), "address");
-        auto path = "Assets/Bundles/" + src->rel;
+        auto path = AssetPathOf(*src);
         auto [it, inserted] = paths.emplace(path, src.get());
         if (!inserted) {
             Refuse(fmt::format("{}: duplicate asset path \"{}\" (also {})", src->display, path,
@@ -474,15 +543,23 @@ PackageBuild Build(const PackageBuildOptions& options) {
     for (auto* src : bundleList) {
         AssetEntry entry;
         entry.address = StripExtensions(fs::path(src->rel).filename().string());
-        entry.path = "Assets/Bundles/" + src->rel;
+        entry.path = AssetPathOf(*src);
         entry.kind = src->rule->kind;
         entry.tags = TagsFor(src->rel, collectors);
+        // The atlas registry preloads what carries this tag.
+        if (src->rule->kind == "atlas" &&
+            std::find(entry.tags.begin(), entry.tags.end(), "UIAtlas") == entry.tags.end()) {
+            entry.tags.push_back("UIAtlas");
+        }
         entry.file = src->outFile;
         entry.size = src->bytes.size();
         entry.sha256 = src->sha256;
         entry.deps = Deps(*src);
         assets.push_back(std::move(entry));
-        out.packageFiles.push_back({src->outFile, src->file});
+        out.packageFiles.push_back({src->outFile, src->file, std::nullopt});
+        if (src->generated) {
+            out.packageFiles.back().bytes = src->bytes;
+        }
     }
     std::sort(assets.begin(), assets.end(),
               [](const AssetEntry& a, const AssetEntry& b) { return a.path < b.path; });
@@ -499,7 +576,7 @@ PackageBuild Build(const PackageBuildOptions& options) {
         resourceList.push_back(src.get());
         out.resources.push_back(
             {name, src->rule->kind, src->outFile, src->bytes.size(), src->sha256});
-        out.resourceFiles.push_back({src->outFile, src->file});
+        out.resourceFiles.push_back({src->outFile, src->file, std::nullopt});
     }
     CheckReferences(resourceList, resourceNames);
     CheckNoSelfContainingTemplate(resourceNames);
@@ -562,7 +639,7 @@ PackageBuild Build(const PackageBuildOptions& options) {
             CheckStructure(*src);
             CheckReferences({src.get()}, resourceNames);
             out.scenes.push_back({name, src->outFile, src->bytes.size(), src->sha256});
-            out.sceneFiles.push_back({src->outFile, src->file});
+            out.sceneFiles.push_back({src->outFile, src->file, std::nullopt});
             scenes.push_back(std::move(src));
         }
         for (const auto& [rel, file] : listed) {
@@ -589,7 +666,8 @@ std::string WriteGroup(const fs::path& dir, const std::string& indexName,
     for (const auto& f : files) {
         named.insert(f.file);
         auto target = filesDir / f.file;
-        auto sourceSize = fs::file_size(f.source, ec);
+        ec.clear();
+        auto sourceSize = f.bytes ? f.bytes->size() : fs::file_size(f.source, ec);
         if (ec) {
             return fmt::format("{}: cannot read", Display(f.source));
         }
@@ -598,7 +676,7 @@ std::string WriteGroup(const fs::path& dir, const std::string& indexName,
         if (fs::is_regular_file(target, ec) && fs::file_size(target, ec) == sourceSize) {
             continue;
         }
-        auto bytes = ReadFileBytes(f.source);
+        auto bytes = f.bytes ? f.bytes : ReadFileBytes(f.source);
         if (!bytes || !WriteFileAtomically(target, *bytes)) {
             return fmt::format("{}: cannot write", Display(target));
         }

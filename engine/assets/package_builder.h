@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ namespace eng {
 struct BuiltFile {
     std::string file;  // "<sha256>.<ext>"
     std::filesystem::path source;
+    // Built in memory (a packed atlas): written from here instead of source.
+    std::optional<std::string> bytes;
 };
 
 struct ResourceEntry {

@@ -141,7 +141,7 @@ std::shared_ptr<AssetHandle> Package::Load(std::string_view location, const std:
         if (!h->asset_->ok) {
             h->MarkFailed(h->asset_->error);
         } else if (h->wanted_ != nullptr && h->asset_->object.type != nullptr &&
-                   *h->wanted_ != *h->asset_->object.type) {
+                   !h->asset_->object.Is(*h->wanted_)) {
             h->MarkFailed(fmt::format("{} is not of the requested type", h->asset_->address));
         } else {
             h->MarkSucceeded();

@@ -10,8 +10,11 @@
 namespace eng {
 
 ResourceStore::ResourceStore(std::filesystem::path appData, std::filesystem::path contentDir,
-                             bool fromContent)
-    : appData_(std::move(appData)), contentDir_(std::move(contentDir)), fromContent_(fromContent) {}
+                             bool fromContent, std::vector<std::filesystem::path> contentExtras)
+    : appData_(std::move(appData)),
+      contentDir_(std::move(contentDir)),
+      fromContent_(fromContent),
+      contentExtras_(std::move(contentExtras)) {}
 
 bool ResourceStore::EnsureIndex() {
     if (indexRead_) {
@@ -19,7 +22,7 @@ bool ResourceStore::EnsureIndex() {
     }
     indexRead_ = true;
     if (fromContent_) {
-        auto result = BuildPackage({contentDir_, {}});
+        auto result = BuildPackage({contentDir_, contentExtras_});
         if (!result.ok) {
             LogError(fmt::format("resources: {}", result.error));
             return false;

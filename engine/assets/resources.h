@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/assets/asset_handle.h"
 #include "engine/assets/package_builder.h"
@@ -18,8 +19,8 @@ namespace eng {
 class ResourceStore {
 public:
     // Reads <appData>/Resources/resources.json, or with fromContent the content folder itself.
-    ResourceStore(std::filesystem::path appData, std::filesystem::path contentDir,
-                  bool fromContent);
+    ResourceStore(std::filesystem::path appData, std::filesystem::path contentDir, bool fromContent,
+                  std::vector<std::filesystem::path> contentExtras = {});
 
     // None without a message for a name not in the index; none and an error for a load failure
     // or another type.
@@ -34,6 +35,7 @@ private:
     std::filesystem::path appData_;
     std::filesystem::path contentDir_;
     bool fromContent_;
+    std::vector<std::filesystem::path> contentExtras_;
     bool indexRead_ = false;
     bool indexOk_ = false;
     std::map<std::string, ResourceEntry, std::less<>> index_;

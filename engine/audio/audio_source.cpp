@@ -4,17 +4,22 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/audio/audio_mixer.h"
-#include "engine/core/object.h"
-#include "engine/core/transform.h"
-
+#include "engine/assets/field_io.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_render.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 
 namespace eng {
 namespace {
 std::atomic<std::uint64_t> g_nextSourceId{1};
+std::uint64_t g_nextOneShot = 1;
+// Enabled sources, in enable order (main thread only).
+std::vector<AudioSource*> g_sources;
 // Enabled listeners, most recent last (main thread only).
 std::vector<AudioListener*> g_listeners;
 }  // namespace
@@ -88,13 +93,19 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volum
     if (!clip || !IsActiveAndEnabled())
         return;
     Report(AudioEventKind::OneShot, clip->name, volumeScale);
-    oneShots_.push_back({std::move(clip), volumeScale, 0.0});
+    oneShots_.push_back({std::move(clip), volumeScale, 0.0, g_nextOneShot++});
 }
 
 AudioSource::AudioSource() : id_(g_nextSourceId.fetch_add(1)) {}
 
 void AudioSource::Report(AudioEventKind kind) {
-    Report(kind, clip_ ? clip_->name : "", 1.f);
+    auto clip = Clip();
+    Report(kind, clip ? clip->name : "", 1.f);
+}
+
+double AudioSource::ClipLength() const {
+    auto clip = Clip();
+    return clip ? clip->lengthSeconds : 0.0;
 }
 
 void AudioSource::Report(AudioEventKind kind, const std::string& clip, float scale) {
@@ -114,7 +125,12 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     if (playing_) {
         Stop();
     }
-    clip_ = std::move(clip);
+    clip_ = AssetObject();
+    if (clip) {
+        clip_.value = clip;
+        clip_.type = &typeid(AudioClip);
+        clip_.kind = "audio";
+    }
 }
 
 void AudioSource::Play() {
@@ -126,6 +142,7 @@ void AudioSource::Play() {
         time_ = 0.0;
     playing_ = true;
     paused_ = false;
+    ++playSerial_;
     Report(AudioEventKind::Play);
 }
 
@@ -180,6 +197,8 @@ void AudioSource::Advance(double seconds) {
 }
 
 void AudioSource::OnEnabled() {
+    std::erase(g_sources, this);
+    g_sources.push_back(this);
     if (playOnEnable_) {
         Play();
     }
@@ -187,6 +206,51 @@ void AudioSource::OnEnabled() {
 
 void AudioSource::OnDisabled() {
     Stop();
+    std::erase(g_sources, this);
+}
+
+void AudioSource::OnDestroyed() {
+    std::erase(g_sources, this);
+}
+
+void AudioSource::CollectVoices(std::vector<MixVoice>& out) {
+    for (const AudioSource* s : g_sources) {
+        if (s->paused_ || s->mute_ || (!s->playing_ && s->oneShots_.empty()))
+            continue;
+        const float gain = s->EffectiveGain();
+        const glm::vec2 balance = s->Balance();
+        if (s->playing_) {
+            if (auto clip = s->Clip())
+                out.push_back({(s->id_ << 16) | (s->playSerial_ & 0x7FFF), std::move(clip),
+                               s->time_, s->pitch_, gain * balance.x, gain * balance.y, s->loop_});
+        }
+        for (const auto& shot : s->oneShots_)
+            out.push_back({(s->id_ << 16) | (shot.serial & 0xFFFF) | 0x8000'0000'0000'0000ull,
+                           shot.clip, shot.time, s->pitch_, gain * shot.scale * balance.x,
+                           gain * shot.scale * balance.y, false});
+    }
+}
+
+void RegisterAudioTypes(TypeRegistry& types) {
+    if (types.Of<AudioSource>())
+        return;
+    using K = FieldKind;
+    const TypeInfo& asset = RegisterAssetObjectType(types);
+    types.Register<AudioSource>("eng.AudioSource")
+        .Field("clip", &AudioSource::clip_, K::Custom, &asset)
+        .Field("volume", &AudioSource::volume_, K::Float)
+        .Field("pitch", &AudioSource::pitch_, K::Float)
+        .Field("loop", &AudioSource::loop_, K::Bool)
+        .Field("playOnEnable", &AudioSource::playOnEnable_, K::Bool)
+        .Field("mute", &AudioSource::mute_, K::Bool)
+        .Field("spatialBlend", &AudioSource::spatialBlend_, K::Float)
+        .Field("minDistance", &AudioSource::minDistance_, K::Float)
+        .Field("maxDistance", &AudioSource::maxDistance_, K::Float)
+        .Field("dopplerLevel", &AudioSource::dopplerLevel, K::Float)
+        .Field("spatialize", &AudioSource::spatialize, K::Bool)
+        .Field("bypassReverbZones", &AudioSource::bypassReverbZones, K::Bool)
+        .Field("bypassEffects", &AudioSource::bypassEffects, K::Bool);
+    types.Register<AudioListener>("eng.AudioListener");
 }
 
 void AudioSource::OnFrame() {

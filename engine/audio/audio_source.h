@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 #include <vector>
 
+#include <glm/glm.hpp>
+
+#include "engine/assets/asset_handle.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/component.h"
 
 namespace eng {
 
 class AudioMixerGroup;
+class TypeRegistry;
+struct MixVoice;
 
 // A sound's data as sources see it: a name and a length, and for a loaded clip its samples
 // (interleaved, -1..1).
@@ -47,11 +50,11 @@ class AudioSource : public Component {
 public:
     AudioSource();
 
-    std::shared_ptr<const AudioClip> Clip() const { return clip_; }
+    std::shared_ptr<const AudioClip> Clip() const { return clip_.As<AudioClip>(); }
     // Replacing the clip stops the current one.
     void SetClip(std::shared_ptr<const AudioClip> clip);
     // Clip length in seconds, 0 without a clip.
-    double ClipLength() const { return clip_ ? clip_->lengthSeconds : 0.0; }
+    double ClipLength() const;
 
     bool Loop() const { return loop_; }
     void SetLoop(bool loop) { loop_ = loop; }
@@ -112,9 +115,14 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
+    void OnDestroyed() override;
     void OnFrame() override;
 
+    // What every enabled source sounds now, for a device backend (main thread).
+    static void CollectVoices(std::vector<MixVoice>& out);
+
 private:
+    friend void RegisterAudioTypes(TypeRegistry& types);
     void Report(AudioEventKind kind);
     void Report(AudioEventKind kind, const std::string& clip, float scale);
 
@@ -122,10 +130,11 @@ private:
         std::shared_ptr<const AudioClip> clip;
         float scale = 1.f;
         double time = 0.0;
+        std::uint64_t serial = 0;
     };
     float DistanceToListener() const;
 
-    std::shared_ptr<const AudioClip> clip_;
+    AssetObject clip_;  // an AudioClip; an asset field so templates and copies carry it
     std::vector<OneShot> oneShots_;
     AudioMixerGroup* group_ = nullptr;
     float volume_ = 1.f;
@@ -135,11 +144,15 @@ private:
     float maxDistance_ = 500.f;
     bool mute_ = false;
     std::uint64_t id_;
+    std::uint64_t playSerial_ = 0;  // a new voice for the device on every Play
     double time_ = 0.0;
     bool loop_ = false;
     bool playOnEnable_ = false;
     bool playing_ = false;
     bool paused_ = false;
 };
+
+// Registers AudioSource and AudioListener with their saved fields (once).
+void RegisterAudioTypes(TypeRegistry& types);
 
 }  // namespace eng

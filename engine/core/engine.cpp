@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/core/errors.h"
@@ -38,6 +39,10 @@ Engine::Engine(EngineOptions options)
         clock_.SetFixedDeltaTime(options_.fixedDelta);
         clock_.SetMaximumDeltaTime(options_.maxDelta);
         targetFrameRate_ = options_.targetFrameRate > 0 ? options_.targetFrameRate : 70;
+        vsync_ = options_.vsync;
+        if (!options_.qualityLevels.empty())
+            qualityLevel_ = std::clamp(options_.qualityLevel, 0,
+                                       static_cast<int>(options_.qualityLevels.size()) - 1);
         fixedFrameDelta_ = options_.fixedFrameDelta > 0.0 ? options_.fixedFrameDelta : 0.0;
         scheduler_ = std::make_unique<eng::Scheduler>(clock_);
         scheduler_->SetMainThread(std::this_thread::get_id());
@@ -54,6 +59,14 @@ Engine::~Engine() {
     world_.reset();
     scheduler_.reset();
     g_current.store(nullptr);
+}
+
+bool Engine::SetQualityLevel(int level, bool applyExpensiveChanges) {
+    if (level < 0 || level >= static_cast<int>(options_.qualityLevels.size()))
+        return false;
+    qualityLevel_ = level;
+    qualityExpensive_ = applyExpensiveChanges;
+    return true;
 }
 
 void Engine::Step() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/core/message_bus.h"
@@ -32,7 +33,10 @@ struct EngineOptions {
     int targetFrameRate = 70;
     // Recorded only: a headless run has nothing to synchronise or scale.
     bool vsync = false;
-    std::string qualityLevel = "High";
+    // The quality levels the game may select, cheapest first; the selected one by index.
+    std::vector<std::string> qualityLevels{"Low", "Medium", "High"};
+    int qualityLevel = 2;
+    // Replaces any seed the game picks for the shared random generator (repeatable runs).
     std::optional<std::uint32_t> seed;
     LogType consoleLevel = LogType::Log;
     bool console = true;
@@ -88,6 +92,18 @@ public:
     void SetFixedFrameDelta(double seconds) { fixedFrameDelta_ = seconds > 0.0 ? seconds : 0.0; }
     bool InFrame() const { return inFrame_; }
 
+    // Quality levels by index into QualityLevels(); -1 when there are none. Selecting an index
+    // out of range changes nothing and answers false. Recorded only: nothing is drawn yet.
+    const std::vector<std::string>& QualityLevels() const { return options_.qualityLevels; }
+    int QualityLevel() const { return qualityLevel_; }
+    bool SetQualityLevel(int level, bool applyExpensiveChanges = true);
+    // Whether the last selection asked for the expensive changes (anti-aliasing and the like).
+    bool QualityExpensiveChangesApplied() const { return qualityExpensive_; }
+    bool VSync() const { return vsync_; }
+    void SetVSync(bool on) { vsync_ = on; }
+    // The seed given in the options, which wins over any seed the game picks.
+    std::optional<std::uint32_t> SeedOverride() const { return options_.seed; }
+
     // Extra work at a point of the frame; answers an id for RemovePhaseHook.
     int AddPhaseHook(FramePhase phase, std::function<void()> fn);
     void RemovePhaseHook(int id);
@@ -120,6 +136,9 @@ private:
     bool inFrame_ = false;
     bool shutdownPending_ = false;
     int targetFrameRate_ = 70;
+    int qualityLevel_ = -1;
+    bool qualityExpensive_ = false;
+    bool vsync_ = false;
     double fixedFrameDelta_ = 0.0;
     std::optional<std::chrono::steady_clock::time_point> lastFrameStart_;
     std::chrono::steady_clock::time_point startTime_;

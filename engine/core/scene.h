@@ -19,6 +19,9 @@ public:
     int RootCount() const { return static_cast<int>(roots_.size()); }
     const std::vector<GameObject*>& Roots() const { return roots_; }
 
+    // Lighting of the scene: the strength of its ambient light (1 by default).
+    float ambientIntensity = 1.f;
+
 private:
     friend class World;
     friend class Transform;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/paint/render_target.h"
@@ -15,5 +17,11 @@ bool WritePng(const HostImage& image, const std::string& path, std::string* erro
 
 // Loads a PNG (brush textures) as RGBA8 with row 0 at v = 0 (the file's bottom row).
 std::optional<HostImage> LoadPng(const std::string& path, std::string* error = nullptr);
+// The same from bytes in memory; `source` names them in the error.
+std::optional<HostImage> DecodePng(std::span<const std::uint8_t> bytes, const std::string& source,
+                                   std::string* error = nullptr);
+
+// Loads the "texture" asset kind (".png") as a const HostImage.
+void RegisterTextureAssetLoader();
 
 }  // namespace eng

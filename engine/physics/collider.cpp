@@ -153,6 +153,15 @@ MeshCollider::~MeshCollider() {
     shape_.reset();
 }
 
+void MeshCollider::OnWake() {
+    if (!mesh_ && meshAsset_.value) {
+        if (auto mesh = meshAsset_.As<Mesh>())
+            SetMesh(std::move(mesh));
+        else
+            LogError("MeshCollider on " + GetObject().Name() + ": the asset is not a mesh");
+    }
+}
+
 void MeshCollider::SetMesh(std::shared_ptr<const Mesh> mesh) {
     mesh_ = std::move(mesh);
     ShapeChanged();

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/assets/asset_handle.h"
 #include "engine/core/component.h"
 #include "engine/physics/mesh.h"
 
@@ -15,6 +16,9 @@ class btTriangleIndexVertexArray;
 namespace eng {
 
 class PhysicsWorld;
+class TypeRegistry;
+// Collider classes and their saved fields.
+void RegisterPhysicsTypes(TypeRegistry& types);
 
 // World-space axis-aligned box.
 struct WorldBounds {
@@ -51,6 +55,7 @@ public:
 
 protected:
     friend class PhysicsWorld;
+    friend void RegisterPhysicsTypes(TypeRegistry& types);
     // The shape at this lossy scale, in the collider's local frame (centre applied by the pose).
     virtual std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) = 0;
     virtual glm::vec3 LocalCenter() const { return glm::vec3(0.0f); }
@@ -82,6 +87,7 @@ protected:
     glm::vec3 LocalCenter() const override { return center_; }
 
 private:
+    friend void RegisterPhysicsTypes(TypeRegistry& types);
     glm::vec3 center_{0.0f};
     glm::vec3 size_{1.0f};
 };
@@ -101,6 +107,7 @@ protected:
     glm::vec3 LocalCenter() const override { return center_; }
 
 private:
+    friend void RegisterPhysicsTypes(TypeRegistry& types);
     glm::vec3 center_{0.0f};
     float radius_ = 0.5f;
 };
@@ -124,6 +131,7 @@ protected:
     glm::vec3 LocalCenter() const override { return center_; }
 
 private:
+    friend void RegisterPhysicsTypes(TypeRegistry& types);
     glm::vec3 center_{0.0f};
     float radius_ = 0.5f;
     float height_ = 2.0f;
@@ -136,6 +144,8 @@ public:
     ~MeshCollider() override;
     void SetMesh(std::shared_ptr<const Mesh> mesh);
     const std::shared_ptr<const Mesh>& GetMesh() const { return mesh_; }
+    // Scene data names the mesh asset; it is taken when the collider wakes.
+    void OnWake() override;
     // Refused with an error log: a triangle mesh is always solid.
     void SetTrigger(bool trigger) override;
     bool IsConvex() const override { return false; }
@@ -147,7 +157,9 @@ protected:
     std::unique_ptr<btCollisionShape> MakeShape(const glm::vec3& scale) override;
 
 private:
+    friend void RegisterPhysicsTypes(TypeRegistry& types);
     std::shared_ptr<const Mesh> mesh_;
+    AssetObject meshAsset_;
     // Kept alive for Bullet: scaled vertices and indices.
     std::vector<float> bakedVerts_;
     std::vector<int> bakedIndices_;

@@ -241,6 +241,29 @@ bool IsAllowedUrl(std::string_view url) {
     return true;
 }
 
+bool IsLocalPageUrl(std::string_view url) {
+    constexpr std::string_view kScheme = "file://";
+    if (url.size() <= kScheme.size() || url.substr(0, kScheme.size()) != kScheme)
+        return false;
+    const std::string_view path = url.substr(kScheme.size());
+    if (path.front() != '/')
+        return false;
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    const fs::path file{std::string(path)};
+    std::string ext = file.extension().string();
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ext != ".html" && ext != ".htm")
+        return false;
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
 }  // namespace device_detail
 
 std::string DeviceServices::ResolvePersistentDataPath(const DeviceConfig& config) {
@@ -353,7 +376,7 @@ std::string DeviceServices::DeviceUniqueIdentifier() const {
 }
 
 bool DeviceServices::OpenUrl(std::string_view url) {
-    if (!device_detail::IsAllowedUrl(url)) {
+    if (!device_detail::IsAllowedUrl(url) && !device_detail::IsLocalPageUrl(url)) {
         // Control characters shown as '?', so a hostile address cannot forge log lines.
         std::string shown(url);
         for (char& c : shown) {
@@ -361,13 +384,12 @@ bool DeviceServices::OpenUrl(std::string_view url) {
                 c = '?';
             }
         }
-        LogError("open url refused (only http and https addresses are opened): " + shown);
+        LogError("open url refused (only web addresses and local pages are opened): " + shown);
         return false;
     }
     const std::string address(url);
     if (config_.headless || !HasDisplay()) {
-        LogInfo("open url: " + address);
-        openedUrls_.push_back(address);
+        RecordOpened(address);
         return true;
     }
     // An argument vector, never a shell: the address cannot become a command.
@@ -384,9 +406,15 @@ bool DeviceServices::OpenUrl(std::string_view url) {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
+    RecordOpened(address);
+    return true;
+}
+
+void DeviceServices::RecordOpened(const std::string& address) {
     LogInfo("open url: " + address);
     openedUrls_.push_back(address);
-    return true;
+    if (urlOpenedObserver_)
+        urlOpenedObserver_(address);
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,10 +81,15 @@ public:
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
     void SetMainThread(std::thread::id id) { mainThread_ = id; }
 
-    // Only http and https addresses; headless ones are logged and recorded, with a display
-    // xdg-open gets the address as its one argument. Anything else is refused with an error.
+    // Only http and https addresses and file:// addresses of an existing local .html or .htm
+    // page; headless ones are logged and recorded, with a display xdg-open gets the address as
+    // its one argument. Anything else is refused with an error.
     bool OpenUrl(std::string_view url);
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+    // Told of every address opened (headless or not), after it is recorded; empty to stop.
+    void SetUrlOpenedObserver(std::function<void(const std::string& url)> observer) {
+        urlOpenedObserver_ = std::move(observer);
+    }
 
 private:
     DeviceConfig config_;
@@ -93,6 +99,9 @@ private:
     std::thread::id mainThread_;
     mutable std::string deviceId_;
     std::vector<std::string> openedUrls_;
+    std::function<void(const std::string&)> urlOpenedObserver_;
+
+    void RecordOpened(const std::string& address);
 };
 
 // Sources of the device texts, exposed so tests can feed them fixed inputs.
@@ -100,6 +109,9 @@ namespace device_detail {
 std::string LanguageFromEnvironment();
 std::string PrettyNameFromOsRelease(std::string_view osReleaseText);
 bool IsAllowedUrl(std::string_view url);
+// A file:// address of an absolute path, without control characters, naming an existing regular
+// file that ends in .html or .htm.
+bool IsLocalPageUrl(std::string_view url);
 }  // namespace device_detail
 
 }  // namespace eng

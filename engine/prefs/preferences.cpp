@@ -30,16 +30,25 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
     return std::string(defaultValue);
 }
 
+bool Preferences::Store(std::string_view key, Value value) {
+    if (observer_.before)
+        observer_.before(key, value);
+    const bool stored = Write(key, value);
+    if (observer_.after)
+        observer_.after(key, stored);
+    return stored;
+}
+
 bool Preferences::SetInt(std::string_view key, int value) {
-    return Write(key, Value(value));
+    return Store(key, Value(value));
 }
 
 bool Preferences::SetFloat(std::string_view key, float value) {
-    return Write(key, Value(value));
+    return Store(key, Value(value));
 }
 
 bool Preferences::SetString(std::string_view key, std::string_view value) {
-    return Write(key, Value(std::string(value)));
+    return Store(key, Value(std::string(value)));
 }
 
 bool Preferences::DeleteKey(std::string_view key) {

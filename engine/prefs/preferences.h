@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +32,24 @@ public:
     // Every set is already committed; kept for callers that save explicitly.
     void Save();
 
+    // Watches every set (tests journal what was written): `before` runs with the value before the
+    // store has it, `after` once the set returned, with whether the store kept it.
+    struct WriteObserver {
+        std::function<void(std::string_view key, const Value& value)> before;
+        std::function<void(std::string_view key, bool stored)> after;
+    };
+    void SetWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
+
 protected:
     virtual std::optional<Value> Read(std::string_view key) const = 0;
     virtual bool Write(std::string_view key, const Value& value) = 0;
     virtual bool Erase(std::string_view key) = 0;
     virtual bool EraseAll() = 0;
     virtual void Flush() {}
+
+private:
+    bool Store(std::string_view key, Value value);
+    WriteObserver observer_;
 };
 
 }  // namespace eng

@@ -1,7 +1,10 @@
 #include "engine/settings/engine_settings.h"
 
+#include <cstdint>
 #include <limits>
 #include <utility>
+
+#include "engine/ui/ui_settings.h"
 
 namespace eng {
 
@@ -35,6 +38,25 @@ SettingSpec WithShownDefault(SettingSpec spec, std::string shown) {
 
 }  // namespace
 
+std::vector<std::string> SplitQualityLevels(std::string_view text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = text.size();
+        std::string_view name = text.substr(start, comma - start);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        if (!name.empty())
+            names.emplace_back(name);
+        start = comma + 1;
+    }
+    return names;
+}
+
 SettingsTable RunSettingsTable() {
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
     return {"run",
@@ -54,6 +76,17 @@ SettingsTable RunSettingsTable() {
                 WithAllowed(Spec("log-level", SettingKind::Choice, "log",
                                  "least severe log message printed"),
                             {"log", "warning", "error"}),
+                WithShownDefault(WithRange(Spec("seed", SettingKind::Integer, "",
+                                                "seed of the shared random generator, for "
+                                                "repeatable runs"),
+                                           0, 4294967295.0),
+                                 "from the clock"),
+                Spec("quality-levels", SettingKind::Text, "Low,Medium,High",
+                     "quality level names, cheapest first, comma-separated (empty: none)"),
+                WithShownDefault(WithAllowed(Spec("audio", SettingKind::Choice, "auto",
+                                                  "sound output: null records only, sdl plays"),
+                                             {"auto", "null", "sdl"}),
+                                 "auto (null when headless, else sdl)"),
             }};
 }
 
@@ -79,7 +112,7 @@ SettingsTable DeviceSettingsTable() {
 }
 
 std::vector<SettingsTable> EngineSettingsTables() {
-    return {RunSettingsTable(), DeviceSettingsTable()};
+    return {RunSettingsTable(), DeviceSettingsTable(), ui::UiSettingsTable()};
 }
 
 RunSettings RunSettingsFrom(const SettingValues& values) {
@@ -89,6 +122,12 @@ RunSettings RunSettingsFrom(const SettingValues& values) {
     // No windowed presenter exists yet, so every run is headless and stepped by default.
     const auto delta = values.Number("fixed-delta");
     run.fixedDelta = delta ? *delta : kHeadlessFixedDelta;
+    const std::string& audio = values.Text("audio");
+    run.audio = audio == "sdl" || audio == "null" ? audio : (run.headless ? "null" : "sdl");
+    if (const auto seed = values.Number("seed"))
+        run.seed = static_cast<std::uint32_t>(*seed);
+    if (values.Has("quality-levels"))
+        run.qualityLevels = SplitQualityLevels(values.Text("quality-levels"));
     const std::string& level = values.Text("log-level");
     run.logLevel = level == "error"     ? LogType::Error
                    : level == "warning" ? LogType::Warning

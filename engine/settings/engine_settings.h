@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -23,7 +26,15 @@ struct RunSettings {
     double fixedDelta = kHeadlessFixedDelta;
     bool headless = true;
     LogType logLevel = LogType::Log;
+    // Given: the shared random generator starts from it instead of the clock.
+    std::optional<std::uint32_t> seed;
+    std::vector<std::string> qualityLevels{"Low", "Medium", "High"};
+    // "null" or "sdl" ("auto" resolved by headless).
+    std::string audio = "null";
 };
+
+// "Low, Medium,High" → {"Low", "Medium", "High"}; empty names are dropped.
+std::vector<std::string> SplitQualityLevels(std::string_view text);
 
 // Values checked by ParseCommandLine against the tables above.
 RunSettings RunSettingsFrom(const SettingValues& values);

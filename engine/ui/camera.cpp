@@ -58,6 +58,15 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
     return t.Position() + t.Rotation() * local;
 }
 
+glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewportPoint) const {
+    glm::vec2 ndc = glm::vec2(viewportPoint) * 2.f - 1.f;
+    float halfH = ViewHeightAt(viewportPoint.z) * 0.5f;
+    float halfW = halfH * Aspect();
+    glm::vec3 local(ndc.x * halfW, ndc.y * halfH, viewportPoint.z);
+    const Transform& t = GetTransform();
+    return t.Position() + t.Rotation() * local;
+}
+
 Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
     const Transform& t = GetTransform();
     if (orthographic) {

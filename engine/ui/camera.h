@@ -34,6 +34,9 @@ public:
     // Screen pixels and a distance in front of the camera → world.
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
     Ray ScreenPointToRay(glm::vec2 screen) const;
+    // A point of the camera's viewport ((0, 0) lower left, (1, 1) upper right) at a distance
+    // (z) in front of the camera → world.
+    glm::vec3 ViewportToWorldPoint(const glm::vec3& viewportPoint) const;
     // The world height of the view at a distance in front of the camera.
     float ViewHeightAt(float distance) const;
     float Aspect() const;

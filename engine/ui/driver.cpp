@@ -347,6 +347,12 @@ float Number(const std::string& s, const char* what) {
     }
 }
 
+// A wait's limit: seconds, with or without a trailing "s" ("10" or "10s").
+double Seconds(const std::string& s) {
+    const bool suffixed = s.size() > 1 && s.back() == 's';
+    return Number(suffixed ? s.substr(0, s.size() - 1) : s, "timeout");
+}
+
 void NeedArgs(const std::vector<std::string>& args, std::size_t min, std::size_t max,
               const char* usage) {
     if (args.size() < min || args.size() > max)
@@ -358,7 +364,7 @@ Script::Script(Driver& driver) : driver_(driver) {
     out_ = [](const std::string& line) { fmt::print("{}\n", line); };
     auto waitFor = [](Driver& d, const std::vector<std::string>& a, bool shown) {
         NeedArgs(a, 1, 2, shown ? "wait-shown PATH [TIMEOUT]" : "wait-hidden PATH [TIMEOUT]");
-        double timeout = a.size() > 1 ? Number(a[1], "timeout") : 5.0;
+        double timeout = a.size() > 1 ? Seconds(a[1]) : 5.0;
         Engine* e = Engine::Current();
         double until = e->Clock().UnscaledTime() + timeout;
         while (d.Shown(a[0]) != shown) {
@@ -473,9 +479,14 @@ int Script::Run(std::string_view text, std::string_view fileName) {
             if (it == verbs_.end())
                 throw DriverError(fmt::format("unknown verb \"{}\"", verb));
             std::vector<std::string> args(words.begin() + 1, words.end());
+            // Said before the verb runs: the click may hide what it clicked.
+            const bool clickIfShown = verb == "click-if-shown" && args.size() == 1;
+            const bool wasShown = clickIfShown && driver_.Shown(args[0]);
             it->second(driver_, args);
-            if (verb == "click")
+            if (verb == "click" || wasShown)
                 Print(fmt::format("script: clicked {}", args[0]));
+            else if (clickIfShown)
+                Print(fmt::format("script: {} not shown, not clicked", args[0]));
             else
                 Print(fmt::format("script: {}", RestAfter(line, 0)));
         } catch (const std::exception& e) {

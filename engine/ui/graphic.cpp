@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "engine/core/object.h"
+#include "engine/core/ref.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/sprite_atlas.h"
 
 namespace eng::ui {
 
@@ -56,6 +58,27 @@ float Graphic::DrawnAlpha() const {
 
 void Graphic::OnWake() {
     BoxOf(GetObject());
+}
+
+void Image::OnWake() {
+    Graphic::OnWake();
+    if (!sprite_) {
+        // A copy: the image's sprite may be replaced or edited, the asset stays as loaded.
+        if (auto loose = spriteAsset_.As<Sprite>())
+            sprite_ = std::make_shared<Sprite>(*loose);
+    }
+    if (sprite_ || atlas_.empty() || atlasSprite_.empty())
+        return;
+    // The answer may come frames later, after this image is gone.
+    Ref<Image> self(this);
+    std::string spriteName = atlasSprite_;
+    AtlasRequests::Raise(atlas_, [self, spriteName](std::shared_ptr<const SpriteAtlas> atlas) {
+        Image* image = self.Get();
+        if (image == nullptr || !atlas || image->sprite_)
+            return;
+        if (auto sprite = atlas->GetSprite(spriteName))
+            image->sprite_ = std::make_shared<Sprite>(*sprite);
+    });
 }
 
 void Image::SetFillAmount(float amount) {

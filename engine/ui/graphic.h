@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/assets/asset_handle.h"
 #include "engine/core/color.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/texture.h"
@@ -70,8 +71,17 @@ public:
     void SetFillAmount(float amount);
     bool PreserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool on) { preserveAspect_ = on; }
+    // A template names a loose sprite asset, or an atlas and a sprite in it ("" for none).
+    const std::string& AtlasName() const { return atlas_; }
+    const std::string& AtlasSpriteName() const { return atlasSprite_; }
+
+    // Takes the template's sprite; an atlas sprite is asked for through the atlas requests.
+    void OnWake() override;
 
 private:
+    AssetObject spriteAsset_;
+    std::string atlas_;
+    std::string atlasSprite_;
     std::shared_ptr<Sprite> sprite_;
     Kind kind_ = Kind::Simple;
     FillMethod fillMethod_ = FillMethod::Horizontal;

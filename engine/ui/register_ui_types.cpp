@@ -1,5 +1,6 @@
 #include "engine/ui/register_ui_types.h"
 
+#include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -15,6 +16,7 @@ void RegisterUiTypes(TypeRegistry& types) {
     if (types.Of<RectBox>())
         return;
     using K = FieldKind;
+    const TypeInfo& assetType = RegisterAssetObjectType(types);
     // Inherited saved fields are listed on each class: the field tables do not follow bases.
     auto GraphicFields = []<typename T>(TypeBuilder<T>& b) -> TypeBuilder<T>& {
         return b.Field("color", static_cast<Color T::*>(&Graphic::color_), K::Color)
@@ -46,7 +48,10 @@ void RegisterUiTypes(TypeRegistry& types) {
     GraphicFields(image)
         .Base(graphic)
         .Field("fillAmount", &Image::fillAmount_, K::Float)
-        .Field("preserveAspect", &Image::preserveAspect_, K::Bool);
+        .Field("preserveAspect", &Image::preserveAspect_, K::Bool)
+        .Field("sprite", &Image::spriteAsset_, K::Custom, &assetType)
+        .Field("atlas", &Image::atlas_, K::String)
+        .Field("atlasSprite", &Image::atlasSprite_, K::String);
     auto raw = types.Register<RawImage>("eng.ui.RawImage");
     GraphicFields(raw).Base(graphic);
     auto label = types.Register<Label>("eng.ui.Label");
@@ -73,6 +78,8 @@ void RegisterUiTypes(TypeRegistry& types) {
     SelectableFields(button).Base(selectable);
     auto toggle = types.Register<Toggle>("eng.ui.Toggle");
     SelectableFields(toggle).Base(selectable).Field("isOn", &Toggle::isOn_, K::Bool);
+    auto slider = types.Register<Slider>("eng.ui.Slider");
+    SelectableFields(slider).Base(selectable);
     types.Register<LayoutElement>("eng.ui.LayoutElement")
         .Field("minWidth", &LayoutElement::minWidth, K::Float)
         .Field("minHeight", &LayoutElement::minHeight, K::Float)

@@ -52,6 +52,10 @@ eng::SettingsTable SdkSettingsTable() {
     s.push_back(Text("sdk-analytics-app-key", d.analyticsAppKey,
                      "Analytics app key, 24 lower-case hex digits (invented; never logged)",
                      "a built-in stand-in key"));
+    s.push_back(Text("privacy-policy-url", d.privacyPolicyUrl,
+                     "Address of the privacy policy the start page's link opens (a web address "
+                     "or file:// of a local .html page)",
+                     "the bundled page content/privacy/index.html"));
     s.push_back(Text("sdk-engine-crash-type", d.engineCrashType,
                      "Type text of crash reports raised by the game"));
     eng::SettingSpec gift;

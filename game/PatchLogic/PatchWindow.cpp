@@ -150,3 +150,8 @@ void PatchWindow::ShowMessageBox(const std::string& content, std::function<void(
     }
     box->Show(content, std::move(ok));
 }
+
+void RegisterPatchWindowTypes(eng::TypeRegistry& types) {
+    if (!types.Of<PatchWindow>())
+        types.Register<PatchWindow>("PatchWindow");
+}

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/message_bus.h"
 #include "engine/core/ref.h"
+#include "engine/core/type_registry.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/text.h"
 
@@ -49,3 +50,7 @@ private:
     eng::Ref<eng::ui::Label> tips_;
     eng::ListenerGroup listeners_;
 };
+
+// Registers the window under "PatchWindow", so the boot scene can carry it; a second call does
+// nothing.
+void RegisterPatchWindowTypes(eng::TypeRegistry& types);

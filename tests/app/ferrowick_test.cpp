@@ -12,8 +12,14 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/sha256.h"
+#include "engine/prefs/sqlite_preferences.h"
 
 extern char** environ;
 
@@ -21,10 +27,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kConsentKey = "LS_OstrelPrivacyGranted";
+
 struct Outcome {
     int status = -1;
     std::string out;
     std::string err;
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    // Sent once `signalAfter` has been printed.
+    int signal = 0;
+    std::string signalAfter;
+    // Standard error into the same pipe as standard output, so their lines keep their order.
+    bool mergeErrors = false;
 };
 
 // The executable sits beside the tests in the same build folder: <build>/app/ferrowick.
@@ -38,11 +56,7 @@ fs::path Executable() {
     return {};
 }
 
-// Runs the game with `args` and the environment plus `extraEnv`; when `signalAfterLine` is
-// given, sends that signal once the first line of that text has been printed.
-Outcome RunGame(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& extraEnv = {}, int signal = 0,
-                const std::string& signalAfter = "") {
+Outcome RunGame(const Launch& launch) {
     const fs::path exe = Executable();
     EXPECT_FALSE(exe.empty()) << "ferrowick not built beside the tests";
 
@@ -50,11 +64,11 @@ Outcome RunGame(const std::vector<std::string>& args,
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (extraEnv.count(name) == 0 && name.rfind("FERROWICK_", 0) != 0) {
+        if (launch.env.count(name) == 0 && name.rfind("FERROWICK_", 0) != 0) {
             envText.push_back(entry);
         }
     }
-    for (const auto& [k, v] : extraEnv) {
+    for (const auto& [k, v] : launch.env) {
         envText.push_back(k + "=" + v);
     }
     std::vector<char*> envp;
@@ -63,7 +77,7 @@ Outcome RunGame(const std::vector<std::string>& args,
     }
     envp.push_back(nullptr);
     std::vector<std::string> argText{exe.string()};
-    argText.insert(argText.end(), args.begin(), args.end());
+    argText.insert(argText.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv;
     for (auto& s : argText) {
         argv.push_back(s.data());
@@ -77,7 +91,7 @@ Outcome RunGame(const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, launch.mergeErrors ? outPipe[1] : errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
     pid_t pid = 0;
@@ -96,7 +110,7 @@ Outcome RunGame(const std::vector<std::string>& args,
     bool signalled = false;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (open > 0 && std::chrono::steady_clock::now() < deadline) {
         if (poll(fds, 2, 200) <= 0) {
             continue;
@@ -115,8 +129,9 @@ Outcome RunGame(const std::vector<std::string>& args,
             }
             (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));
         }
-        if (signal != 0 && !signalled && outcome.out.find(signalAfter) != std::string::npos) {
-            kill(pid, signal);
+        if (launch.signal != 0 && !signalled &&
+            outcome.out.find(launch.signalAfter) != std::string::npos) {
+            kill(pid, launch.signal);
             signalled = true;
         }
     }
@@ -133,6 +148,26 @@ Outcome RunGame(const std::vector<std::string>& args,
     waitpid(pid, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return outcome;
+}
+
+// Each part appears in `text` after the one before it.
+testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const auto& part : parts) {
+        const std::size_t found = text.find(part, at);
+        if (found == std::string::npos) {
+            const bool anywhere = text.find(part) != std::string::npos;
+            return testing::AssertionFailure()
+                   << "\"" << part << "\" " << (anywhere ? "out of order" : "missing") << " in:\n"
+                   << text;
+        }
+        at = found + part.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 class FerrowickApp : public testing::Test {
@@ -152,83 +187,326 @@ protected:
     }
     std::string Data() const { return (root_ / "data").string(); }
 
+    Outcome Run(std::vector<std::string> args, bool mergeErrors = false) const {
+        Launch launch;
+        launch.args = std::move(args);
+        launch.env = Env();
+        launch.mergeErrors = mergeErrors;
+        return RunGame(launch);
+    }
+    // A run on this test's data folder.
+    Outcome RunOnData(std::vector<std::string> args, bool mergeErrors = false) const {
+        args.insert(args.end(), {"--data-dir", Data()});
+        return Run(std::move(args), mergeErrors);
+    }
+
+    std::string WriteScript(const std::string& name, const std::string& text) const {
+        const fs::path path = root_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // A copy of the installed read-only data, to break on purpose.
+    fs::path CopyReadOnlyData() const {
+        const fs::path from = Executable().parent_path() / "data" / "ReadOnly";
+        const fs::path to = root_ / "readonly";
+        fs::copy(from, to, fs::copy_options::recursive);
+        return to;
+    }
+
+    int StoredInt(const std::string& key, int fallback) const {
+        eng::SqlitePreferences prefs(Data());
+        return prefs.GetInt(key, fallback);
+    }
+
     fs::path root_;
 };
 
-TEST_F(FerrowickApp, APlainRunPrintsTheStartLinesOneLinePerSecondAndTheQuitLine) {
-    const Outcome r = RunGame({}, Env());
-    EXPECT_EQ(r.status, 0) << r.err;
-    // The installed package's version is the hash of its manifest: any 16 hex digits.
-    const std::regex expected(
-        "ferrowick 0\\.1\\.0 headless, platform Android, data ~/\\.local/share/ferrowick\n"
-        "engine: target 70 fps, fixed step 0\\.020 s\n"
-        "package DefaultPackage: offline, version [0-9a-f]{16}, [1-9][0-9]* assets\n"
-        "frame 70, time 1\\.00 s, fixed steps 50\n"
-        "frame 140, time 2\\.00 s, fixed steps 100\n"
-        "quit: 140 frames, 100 fixed steps, 0 errors\n");
-    EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out << r.err;
-    EXPECT_TRUE(fs::is_directory(root_ / "home/.local/share/ferrowick"));
-    EXPECT_TRUE(fs::exists(root_ / "home/.local/share/ferrowick/preferences.sqlite3"));
+// The clicks of the default script when the consent panel shows.
+const std::vector<std::string> kConsentClicks{
+    "script: clicked UILoginpage/NegoPolicy/TogglePolicyConsent",
+    "script: clicked UILoginpage/NegoPolicy/BtnPolicyAgree",
+    "script: clicked UILoginpage/NegoLoginPage/ButStartGame",
+};
+
+std::vector<std::string> StartupSteps() {
+    std::vector<std::string> steps;
+    for (int i = 1; i <= 10; ++i) {
+        steps.push_back("start-up " + std::to_string(i) + "/10: ");
+    }
+    return steps;
 }
 
-TEST_F(FerrowickApp, SecondsAndFixedDeltaInBothSpellingsSetTheFrames) {
-    for (const auto& args : {std::vector<std::string>{"--seconds", "5", "--fixed-delta", "0.02"},
-                             std::vector<std::string>{"--seconds=5", "--fixed-delta=0.02"}}) {
-        std::vector<std::string> full = args;
-        full.insert(full.end(), {"--data-dir", Data()});
-        const Outcome r = RunGame(full, Env());
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("frame 150, time 3.00 s, fixed steps 150\n"), std::string::npos)
-            << r.out;
-        EXPECT_NE(r.out.find("quit: 250 frames, 250 fixed steps, 0 errors\n"), std::string::npos)
-            << r.out;
-        EXPECT_NE(r.out.find("data " + Data() + "\n"), std::string::npos) << r.out;
+// Whole process --------------------------------------------------------------------------------
+
+TEST_F(FerrowickApp, AFirstRunAgreesPressesStartAndEntersTheBeginnerMatchAndASecondRunDoesAgain) {
+    const Outcome first = RunOnData({"--headless"});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_TRUE(Has(first.out, "data folder " + Data() + ": fresh")) << first.out;
+    EXPECT_TRUE(InOrder(first.out, StartupSteps()));
+    EXPECT_TRUE(Has(first.out, "start-up 6/10: tables and profile ready (new profile)"));
+    EXPECT_TRUE(InOrder(
+        first.out,
+        {"start page shown: privacy consent", kConsentClicks[0], kConsentClicks[1],
+         kConsentClicks[2], "start-up 8/10", "game mode: None -> Guide",
+         "switch started: row 3 Scene_Guide_01", "switch row 3 Scene_Guide_01: scene loaded after",
+         "switch finished: row 3 Scene_Guide_01 in", "screen opened: UICombatGuide",
+         "script: wait-scene-ready", "script done", "quit: "}));
+    EXPECT_FALSE(Has(first.out, "quit requested")) << first.out;
+    EXPECT_EQ(StoredInt(kConsentKey, 0), 1);
+
+    const Outcome second = RunOnData({"--headless"});
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_TRUE(Has(second.out, ": kept from an earlier run")) << second.out;
+    EXPECT_TRUE(Has(second.out, "start-up 6/10: tables and profile ready (saved profile)"));
+    EXPECT_FALSE(Has(second.out, "start page shown: privacy consent")) << second.out;
+    EXPECT_TRUE(InOrder(
+        second.out, {"start page shown: start button",
+                     "script: UILoginpage/NegoPolicy/TogglePolicyConsent not shown",
+                     "script: UILoginpage/NegoPolicy/BtnPolicyAgree not shown", kConsentClicks[2],
+                     "game mode: None -> Guide", "switch finished: row 3 Scene_Guide_01",
+                     "screen opened: UICombatGuide"}));
+}
+
+TEST_F(FerrowickApp, TheGuideOverPreferenceEntersTheMainCityInBothSpellings) {
+    for (const auto& pref : {std::vector<std::string>{"--pref", "CombatGuideOver=1"},
+                             std::vector<std::string>{"--pref=CombatGuideOver=1"}}) {
+        fs::remove_all(Data());
+        const Outcome r = RunOnData(pref);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(InOrder(
+            r.out, {"preference CombatGuideOver = 1 (int)", "start-up 10/10",
+                    "switch started: row 1 Scene_MainCity", "switch finished: row 1 Scene_MainCity",
+                    "screen opened: UIMainCityMain", "script done"}));
+        EXPECT_TRUE(Has(r.out, "game mode: None -> MainCity")) << r.out;
+        EXPECT_FALSE(Has(r.out, "Scene_Guide_01")) << r.out;
     }
 }
 
-TEST_F(FerrowickApp, SettingsComeFromTheEnvironmentToo) {
-    auto env = Env();
-    env["FERROWICK_PLATFORM"] = "iphone";
-    env["FERROWICK_SECONDS"] = "1";
-    env["XDG_DATA_HOME"] = (root_ / "xdg").string();
-    const Outcome r = RunGame({}, env);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("ferrowick 0.1.0 headless, platform IPhone, data " +
-                              (root_ / "xdg" / "ferrowick").string() + "\n",
-                          0),
-              0u)
-        << r.out;
-    EXPECT_NE(r.out.find("quit: 70 frames"), std::string::npos) << r.out;
+TEST_F(FerrowickApp, ThePolicyLinkOpensThePageAndDisagreeingQuitsWithStatus0StoringNoConsent) {
+    const std::string script = WriteScript("disagree.script",
+                                           "wait-hidden UICommon/OverlayCanvas/HealthyGameAdv 10s\n"
+                                           "click UILoginpage/NegoPolicy/BtnPolicyLink\n"
+                                           "click UILoginpage/NegoPolicy/BtnPolicyDisagree\n"
+                                           "wait 5s\n"
+                                           "click UILoginpage/NegoLoginPage/ButStartGame\n");
+    const Outcome r = RunOnData({"--script", script});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"open URL: file://", "/privacy/index.html\n",
+                        "script: clicked UILoginpage/NegoPolicy/BtnPolicyLink", "quit requested",
+                        "script: clicked UILoginpage/NegoPolicy/BtnPolicyDisagree",
+                        "script stopped at " + script + ":4: the game is quitting", "quit: "}));
+    EXPECT_FALSE(Has(r.out, "ButStartGame")) << r.out;
+    EXPECT_FALSE(Has(r.out, "start-up 8/10")) << r.out;
+    EXPECT_EQ(StoredInt(kConsentKey, -1), -1);
 }
 
-TEST_F(FerrowickApp, SecondsZeroQuitsRightAfterStartUp) {
-    const Outcome r = RunGame({"--seconds", "0", "--data-dir", Data()}, Env());
-    EXPECT_EQ(r.status, 0) << r.err;
-    // Only the start-up's own frames run (the package, then one table load a frame).
-    EXPECT_NE(r.out.find("package DefaultPackage: offline, version "), std::string::npos) << r.out;
-    std::smatch quit;
-    ASSERT_TRUE(std::regex_search(
-        r.out, quit, std::regex("quit: ([0-9]+) frames, [0-9]+ fixed steps, 0 errors\n")))
-        << r.out;
-    EXPECT_LT(std::stoi(quit[1]), 70) << r.out;
+TEST_F(FerrowickApp, APackageWithoutOneTableFileEndsTheStartUpWithStatus2) {
+    const fs::path readOnly = CopyReadOnlyData();
+    const fs::path manifestPath = readOnly / "Packages/DefaultPackage/manifest.json";
+    nlohmann::json manifest = nlohmann::json::parse(std::ifstream(manifestPath));
+    auto& assets = manifest["assets"];
+    const auto table = std::find_if(assets.begin(), assets.end(), [](const nlohmann::json& a) {
+        return a["address"] == "ferrowick_tbscene";
+    });
+    ASSERT_NE(table, assets.end());
+    fs::remove(readOnly / "Packages/DefaultPackage/files" / (*table)["file"].get<std::string>());
+    assets.erase(table);
+    std::ofstream(manifestPath) << manifest.dump(2);
+
+    const Outcome r = RunOnData({"--readonly-data", readOnly.string()});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_TRUE(Has(r.err, "Tabrel加载配置表失败")) << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"start-up 5/10", "start-up failed", "quit: "}));
+    EXPECT_FALSE(Has(r.out, "start-up 6/10")) << r.out;
+    EXPECT_FALSE(Has(r.out, "script done")) << r.out;
 }
+
+TEST_F(FerrowickApp, ASwitchThatFailsReturnsToTheMainCityAndTheRunExitsWith2) {
+    // Role 1001's template gets a component no one knows, so instantiating it throws.
+    const fs::path readOnly = CopyReadOnlyData();
+    const fs::path folder = readOnly / "Packages/DefaultPackage";
+    nlohmann::json manifest = nlohmann::json::parse(std::ifstream(folder / "manifest.json"));
+    bool changed = false;
+    for (auto& asset : manifest["assets"]) {
+        if (asset["address"] != "Role1001") {
+            continue;
+        }
+        const fs::path file = folder / "files" / asset["file"].get<std::string>();
+        nlohmann::json tree = nlohmann::json::parse(std::ifstream(file));
+        tree["objects"][0]["components"].push_back({{"id", 99}, {"type", "NoSuchComponent"}});
+        const std::string bytes = tree.dump();
+        const std::string sha = eng::Sha256Hex(bytes);
+        // Package files are named by their hash.
+        fs::remove(file);
+        asset["file"] = sha + file.extension().string();
+        asset["sha256"] = sha;
+        asset["size"] = bytes.size();
+        std::ofstream(folder / "files" / asset["file"].get<std::string>(), std::ios::binary)
+            << bytes;
+        changed = true;
+    }
+    ASSERT_TRUE(changed);
+    std::ofstream(folder / "manifest.json", std::ios::trunc) << manifest.dump(2);
+
+    const Outcome r = RunOnData({"--readonly-data", readOnly.string()});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"switch started: row 3 Scene_Guide_01",
+                        "scene switch failed: [ResMgr] ChageScene failed sceneId=3: ",
+                        "game mode: Guide -> MainCity", "switch started: row 1 Scene_MainCity",
+                        "switch finished: row 1 Scene_MainCity", "screen opened: UIMainCityMain",
+                        "a scene switch failed"}));
+    EXPECT_FALSE(Has(r.out, "switch finished: row 3")) << r.out;
+    EXPECT_FALSE(Has(r.out, "screen opened: UICombatGuide")) << r.out;
+}
+
+TEST_F(FerrowickApp, AManifestThatDoesNotParseShowsThePatchWindowsMessageBox) {
+    const fs::path readOnly = CopyReadOnlyData();
+    std::ofstream(readOnly / "Packages/DefaultPackage/manifest.json") << "{ \"format\": 1, ";
+    // The window shows a copy of its hidden box template.
+    const std::string script =
+        WriteScript("patch.script",
+                    "wait-shown PatchWindow/UIWindow/MessgeBox[1] 20s\n"
+                    "expect-shown PatchWindow/UIWindow/MessgeBox[1]\n"
+                    "expect-text PatchWindow/UIWindow/MessgeBox[1]/txt_content Failed to "
+                    "initialize package !\n");
+    const Outcome r = RunOnData({"--readonly-data", readOnly.string(), "--script", script});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"start-up 3/10", "script: expect-shown PatchWindow/UIWindow/MessgeBox[1]",
+                        "script done"}));
+    EXPECT_FALSE(Has(r.out, "start-up 4/10")) << r.out;
+}
+
+TEST_F(FerrowickApp, AFailedExpectationOrTheTimeLimitEndsWithStatus1AndWhereTheRunStood) {
+    struct Case {
+        const char* name;
+        std::string script;  // "" = the default script
+        std::vector<std::string> extra;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"failed expectation",
+         "expect-shown UILoginpage/NoSuchPanel\n",
+         {},
+         {"script failed: ", ":1: expected \"UILoginpage/NoSuchPanel\" shown", "start-up step "}},
+        {"time limit",
+         "",
+         {"--seconds", "1"},
+         {"time limit of 1 s reached at ", ":2: wait-hidden UICommon/OverlayCanvas/HealthyGameAdv",
+          "game mode None"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Data());
+        std::vector<std::string> args = c.extra;
+        if (!c.script.empty()) {
+            args.insert(args.end(), {"--script", WriteScript("case.script", c.script)});
+        }
+        const Outcome r = RunOnData(args);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(InOrder(r.out, c.said));
+        EXPECT_TRUE(InOrder(r.err, c.said));
+        EXPECT_FALSE(Has(r.out, "script done")) << r.out;
+    }
+}
+
+TEST_F(FerrowickApp, InterruptAndTerminateEndThroughTheNormalQuit) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        // Paced real frames, far from any time-out: only the signal can end the wait.
+        const std::string script = WriteScript("long.script", "wait 500s\n");
+        Launch launch;
+        launch.args = {"--script", script, "--fixed-delta", "0", "--data-dir", Data()};
+        launch.env = Env();
+        launch.signal = sig;
+        launch.signalAfter = "start page shown";
+        const Outcome r = RunGame(launch);
+        EXPECT_EQ(r.status, 0) << strsignal(sig) << "\n" << r.out << r.err;
+        EXPECT_TRUE(InOrder(r.out, {"quit requested", "quit: "})) << strsignal(sig);
+    }
+}
+
+// Platform services through the start-up ------------------------------------------------------
+
+TEST_F(FerrowickApp, TheDefaultScenarioLogsInBeforeStepTwoAndStartsAnalyticsOnlyAfterConsent) {
+    const Outcome r = RunOnData({"--verbose"}, true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        InOrder(r.out, {"-----ChannelSdkMgr.InitSdk--Start-", "[Sim] store.InitAntiAddictionLogin",
+                        "[Sim] aux.Init", "-----ChannelSdkMgr.InitSdk--End-", "start-up 1/10",
+                        "-----ChannelSdkBase.LoginSdkAsync--Start-",
+                        "-----ChannelSdkMgr.LoginSdk--End-", "start-up 2/10"}));
+    // A script line is printed once done: the analytics start inside the agree click.
+    const std::size_t checked = r.out.find(kConsentClicks[0]);
+    const std::size_t agreed = r.out.find(kConsentClicks[1]);
+    const std::size_t firstAnalytics = r.out.find("[Sim] analytics.");
+    ASSERT_NE(agreed, std::string::npos) << r.out;
+    ASSERT_NE(firstAnalytics, std::string::npos) << r.out;
+    EXPECT_GT(firstAnalytics, checked) << r.out;
+    EXPECT_LT(firstAnalytics, agreed) << r.out;
+    EXPECT_EQ(r.out.find("[Sim] analytics.Start"), r.out.rfind("[Sim] analytics.Start"))
+        << "started once";
+    EXPECT_TRUE(Has(r.out, "start-up 10/10")) << r.out;
+}
+
+TEST_F(FerrowickApp, ScenariosRefusingOrNeverAnsweringTheLoginStopTheStartUpAtStepOne) {
+    const Outcome quit = RunOnData({"--verbose", "--sdk-scenario", "login-quit"}, true);
+    EXPECT_EQ(quit.status, 0) << quit.out;
+    EXPECT_TRUE(InOrder(quit.out, {"-----ChannelSdkMgr.InitSdk--Start-",
+                                   "simulated store.InitAntiAddictionLogin -> fail 2003",
+                                   "quit requested", "script stopped at ", "quit: "}));
+    EXPECT_FALSE(Has(quit.out, "InitSdk--End-")) << quit.out;
+    EXPECT_FALSE(Has(quit.out, "start-up 1/10")) << quit.out;
+
+    fs::remove_all(Data());
+    const std::string script =
+        WriteScript("short.script",
+                    "wait-hidden UICommon/OverlayCanvas/HealthyGameAdv 10s\n"
+                    "click-if-shown UILoginpage/NegoPolicy/TogglePolicyConsent\n"
+                    "click-if-shown UILoginpage/NegoPolicy/BtnPolicyAgree\n"
+                    "click UILoginpage/NegoLoginPage/ButStartGame\n"
+                    "wait-scene-ready 5s\n");
+    const Outcome never =
+        RunOnData({"--sdk-scenario=login-never", "--script", script, "--verbose"}, true);
+    EXPECT_EQ(never.status, 1) << never.out;
+    EXPECT_TRUE(InOrder(never.out, {"-----ChannelSdkMgr.InitSdk--Start-",
+                                    "script: clicked UILoginpage/NegoLoginPage/ButStartGame",
+                                    "script failed: ", "timeout after 5s", "start-up step 0/10"}));
+    EXPECT_FALSE(Has(never.out, "InitSdk--End-")) << never.out;
+    EXPECT_FALSE(Has(never.out, "quit requested")) << never.out;
+}
+
+TEST_F(FerrowickApp, TheAdNetworkDownLoadsNoAdvertAndTheStartUpGoesOn) {
+    const Outcome r = RunOnData({"--verbose", "--sdk-scenario", "ads-down"}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(InOrder(
+        r.out, {"[Sim] ads.Start", "simulated ads.Start -> fail 40001 ad network unavailable",
+                "start-up 10/10", "screen opened: UICombatGuide"}));
+    EXPECT_FALSE(Has(r.out, "[Sim] ads.LoadRewardVideoAd")) << r.out;
+    EXPECT_FALSE(Has(r.out, "[Sim] ads.LoadFullScreenVideoAd")) << r.out;
+}
+
+// Command line -------------------------------------------------------------------------------
 
 TEST_F(FerrowickApp, VersionAndHelpPrintAndExitZero) {
-    const Outcome version = RunGame({"--version"}, Env());
+    const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "ferrowick 0.1.0\n");
 
-    const Outcome help = RunGame({"--help"}, Env());
+    const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* name :
          {"--seconds", "--fixed-delta", "--headless", "--data-dir", "--readonly-data", "--platform",
-          "--dev", "--language", "--screen-size", "--log-level", "--help", "--version"}) {
+          "--dev", "--language", "--screen-size", "--log-level", "--script", "--seed", "--pref",
+          "--verbose", "--help", "--version"}) {
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
     }
     EXPECT_FALSE(fs::exists(root_ / "home/.local/share/ferrowick")) << "help must not create data";
 }
 
-TEST_F(FerrowickApp, BadArgumentsPrintTheAllowedValuesAndExit64) {
+TEST_F(FerrowickApp, BadArgumentsPrintTheUsageWithTheOffendingArgumentAndExit64) {
     struct Case {
         std::vector<std::string> args;
         const char* errorHas;
@@ -238,34 +516,44 @@ TEST_F(FerrowickApp, BadArgumentsPrintTheAllowedValuesAndExit64) {
          "allowed values: android, iphone, browser, windows-editor, macos-editor, windows-player"},
         {{"--seconds", "x"}, "'x' for --seconds"},
         {{"--nope"}, "unknown setting --nope"},
+        {{"--pref", "CombatGuideOver"}, "malformed preference 'CombatGuideOver' for --pref"},
+        {{"--pref==1"}, "malformed preference '=1' for --pref"},
+        {{"--pref"}, "missing value for --pref"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--script", "/no/such/file.script"}, "'/no/such/file.script' for --script"},
     };
     for (const auto& c : cases) {
-        const Outcome r = RunGame(c.args, Env());
+        const Outcome r = Run(c.args);
         EXPECT_EQ(r.status, 64) << c.args.front();
         EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: ferrowick"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_FALSE(fs::exists(root_ / "home/.local/share/ferrowick")) << "no data on bad arguments";
 }
 
 TEST_F(FerrowickApp, AnUnwritableDataFolderFailsStartUpWithStatus2) {
     std::ofstream(root_ / "plain-file") << "x";
     const std::string bad = (root_ / "plain-file" / "data").string();
-    const Outcome r = RunGame({"--data-dir", bad}, Env());
+    const Outcome r = Run({"--data-dir", bad});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("start-up failed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
 }
 
-TEST_F(FerrowickApp, InterruptAndTerminateEndThroughTheNormalQuit) {
-    for (int sig : {SIGINT, SIGTERM}) {
-        // Paced real frames, far from the time limit: only the signal can end it.
-        const Outcome r = RunGame({"--seconds", "600", "--fixed-delta", "0", "--data-dir", Data()},
-                                  Env(), sig, "\nframe ");
-        EXPECT_EQ(r.status, 0) << strsignal(sig) << "\n" << r.err;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex("\nquit: \\d+ frames, \\d+ fixed steps, "
-                                                        "0 errors\n$")))
-            << r.out;
-    }
+TEST_F(FerrowickApp, SettingsComeFromTheEnvironmentToo) {
+    auto env = Env();
+    env["FERROWICK_PLATFORM"] = "iphone";
+    env["FERROWICK_PREF"] = "CombatGuideOver=1";
+    env["XDG_DATA_HOME"] = (root_ / "xdg").string();
+    Launch launch;
+    launch.env = env;
+    const Outcome r = RunGame(launch);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("ferrowick 0.1.0 headless, platform IPhone\n", 0), 0u) << r.out;
+    EXPECT_TRUE(Has(r.out, "data folder " + (root_ / "xdg" / "ferrowick").string() + ": fresh"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "switch started: row 1 Scene_MainCity")) << r.out;
 }
 
 }  // namespace

@@ -2,34 +2,31 @@
 // in a type or field name fails here rather than at start-up.
 #include <gtest/gtest.h>
 
-#include "Other/GameConfig.h"
-#include "PatchLogic/PatchEventDefine.h"
+#include "engine/assets/asset_system.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package_builder.h"
 #include "engine/assets/resources.h"
-#include "register_framework_types.h"
+#include "register_game_types.h"
 #include "support/engine_fixture.h"
+#include "tests/support/package_inputs.h"
 
 namespace {
 
 class ShippedContent : public EngineTest {
 protected:
-    ShippedContent() {
-        RegisterGameFrameworkTypes(engine().Types());
-        RegisterGameConfigTypes(engine().Types());
-        RegisterPatchEventTypes(engine().Types());
-    }
+    ShippedContent() { RegisterGameTypes(engine().Types()); }
 };
 
 TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
     auto content = std::filesystem::path(FERROWICK_SOURCE_DIR) / "content";
-    auto build = eng::BuildPackage({content, {}});
+    auto build = eng::BuildPackage({content, GeneratedPackageInputs()});
     ASSERT_TRUE(build.ok) << build.error;
 
     auto& package = eng::Assets().CreatePackage(build.build.manifest.Package());
     eng::PackageParameters params;
     params.mode = eng::PlayMode::EditorSimulation;
     params.contentDir = content;
+    params.extraContentDirs = GeneratedPackageInputs();
     auto init = package.InitializeAsync(params);
     for (int i = 0; i < 10 && !init->IsDone(); ++i) {
         Step();
@@ -43,10 +40,19 @@ TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
         }
         ASSERT_TRUE(handle->Succeeded()) << handle->LastError();
         if (asset.kind == "template") {
-            EXPECT_NE(handle->Instantiate(), nullptr);
+            // One at a time: two paint rigs alive together would both claim paint id 1.
+            eng::GameObject* instance = handle->Instantiate();
+            EXPECT_NE(instance, nullptr);
+            if (instance != nullptr) {
+                eng::Destroy(*instance);
+                Step();
+            }
         }
     }
 
+    auto folders = eng::Assets().GetFolders();
+    folders.contentExtras = GeneratedPackageInputs();
+    eng::Assets().SetFolders(folders);
     eng::Resources::UseContentFolder(true);
     for (const auto& resource : build.build.resources) {
         SCOPED_TRACE(resource.name);

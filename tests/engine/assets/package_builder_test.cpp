@@ -1,4 +1,5 @@
 #include "engine/assets/package_builder.h"
+#include "tests/support/package_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,8 @@ TEST(PackageBuilder, RefusesBadContentNamingFileAndPlace) {
 }
 
 TEST(PackageBuilder, ShippedContentBuilds) {
-    auto result = eng::BuildPackage({fs::path(FERROWICK_SOURCE_DIR) / "content", {}});
+    auto result =
+        eng::BuildPackage({fs::path(FERROWICK_SOURCE_DIR) / "content", GeneratedPackageInputs()});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.build.manifest.Package(), "DefaultPackage");
 }

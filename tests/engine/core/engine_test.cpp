@@ -136,3 +136,23 @@ TEST_F(EngineTest, PacedRunsTakeRealTime) {
 }
 
 }  // namespace
+
+TEST_F(EngineTest, QualityLevelsComeFromTheOptionsAndRefuseAnIndexOutOfRange) {
+    EXPECT_EQ(engine().QualityLevels(), (std::vector<std::string>{"Low", "Medium", "High"}));
+    EXPECT_EQ(engine().QualityLevel(), 2);
+    EXPECT_TRUE(engine().SetQualityLevel(0, false));
+    EXPECT_EQ(engine().QualityLevel(), 0);
+    EXPECT_FALSE(engine().QualityExpensiveChangesApplied());
+    for (int bad : {-1, 3}) {
+        EXPECT_FALSE(engine().SetQualityLevel(bad)) << bad;
+        EXPECT_EQ(engine().QualityLevel(), 0) << bad;
+    }
+
+    auto options = DefaultOptions();
+    options.qualityLevels.clear();
+    options.vsync = true;
+    Rebuild(options);
+    EXPECT_EQ(engine().QualityLevel(), -1);
+    EXPECT_FALSE(engine().SetQualityLevel(0));
+    EXPECT_TRUE(engine().VSync());
+}

@@ -159,6 +159,31 @@ TEST_F(DeviceServicesTest, OpenUrlAcceptsOnlyWebAddressesAndRecordsThem) {
                                                              "HTTP://example.com"}));
 }
 
+TEST_F(DeviceServicesTest, OpenUrlOpensExistingLocalPagesAndTellsTheObserver) {
+    eng::DeviceServices device(ConfigIn("data"));
+    std::vector<std::string> observed;
+    device.SetUrlOpenedObserver([&observed](const std::string& url) { observed.push_back(url); });
+    const fs::path page = root_ / "policy" / "index.html";
+    fs::create_directories(page.parent_path());
+    std::ofstream(page) << "<html></html>";
+    std::ofstream(root_ / "policy" / "notes.txt") << "text";
+    const std::string refused[] = {
+        "file://" + (root_ / "policy" / "missing.html").string(),
+        "file://" + (root_ / "policy" / "notes.txt").string(),
+        "file://" + (root_ / "policy").string(),
+        "file://relative/index.html",
+        "file://" + page.string() + "\n",
+    };
+    for (const std::string& url : refused) {
+        EXPECT_FALSE(device.OpenUrl(url)) << url;
+    }
+    const std::string local = "file://" + page.string();
+    EXPECT_TRUE(device.OpenUrl(local));
+    EXPECT_TRUE(device.OpenUrl("https://example.com/privacy"));
+    EXPECT_EQ(observed, (std::vector<std::string>{local, "https://example.com/privacy"}));
+    EXPECT_EQ(device.OpenedUrls(), observed);
+}
+
 TEST_F(DeviceServicesTest, SystemLanguageIsTheFirstSetVariableUnlessOverridden) {
     struct Case {
         const char* language;

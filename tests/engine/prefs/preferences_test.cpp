@@ -13,6 +13,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
@@ -132,6 +133,27 @@ TEST_P(PreferencesBehaviour, KeysAreTextNeverQueries) {
         EXPECT_EQ(prefs().GetString(key), "v:" + key) << key;
     }
     EXPECT_FALSE(prefs().HasKey("a"));
+}
+
+TEST_P(PreferencesBehaviour, TheWriteObserverSeesEachValueBeforeAndAfterTheStoreHasIt) {
+    prefs().SetString("record", "old");
+    std::vector<std::string> seen;
+    eng::Preferences::WriteObserver observer;
+    observer.before = [&](std::string_view key, const eng::Preferences::Value& value) {
+        // The store still holds the previous value while the observer runs.
+        seen.push_back(std::string(key) + "=" + prefs().GetString(key) + "->" +
+                       (std::holds_alternative<std::string>(value)
+                            ? std::get<std::string>(value)
+                            : std::to_string(std::get<int>(value))));
+    };
+    observer.after = [&](std::string_view key, bool stored) {
+        seen.push_back(std::string(key) + (stored ? " kept " : " lost ") + prefs().GetString(key));
+    };
+    prefs().SetWriteObserver(std::move(observer));
+    prefs().SetString("record", "new");
+    prefs().SetInt("count", 3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"record=old->new", "record kept new", "count=->3",
+                                              "count kept "}));
 }
 
 TEST_P(PreferencesBehaviour, DeleteKeyRemovesOnlyThatKey) {

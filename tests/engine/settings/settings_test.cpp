@@ -149,6 +149,23 @@ TEST(Settings, DefaultsBecomeTheRunAndDeviceSettings) {
     EXPECT_EQ(config.language, "zh_CN");
 }
 
+TEST(Settings, SeedAndQualityLevelsReachTheRunSettings) {
+    const auto defaults = eng::RunSettingsFrom(Parse({}).values);
+    EXPECT_FALSE(defaults.seed.has_value());
+    EXPECT_EQ(defaults.qualityLevels, (std::vector<std::string>{"Low", "Medium", "High"}));
+
+    const auto given = Parse({"--seed", "4294967295", "--quality-levels", " Fast,, Nice "});
+    ASSERT_EQ(given.action, Action::Run) << given.error;
+    const auto run = eng::RunSettingsFrom(given.values);
+    EXPECT_EQ(run.seed, 4294967295u);
+    EXPECT_EQ(run.qualityLevels, (std::vector<std::string>{"Fast", "Nice"}));
+    EXPECT_TRUE(eng::RunSettingsFrom(Parse({"--quality-levels="}).values).qualityLevels.empty());
+
+    for (const char* bad : {"-1", "4294967296", "1.5", "clock"}) {
+        EXPECT_EQ(Parse({"--seed", bad}).action, Action::Error) << bad;
+    }
+}
+
 TEST(Settings, HelpListsEverySettingWithItsDefaultAndAllowedValues) {
     const auto tables = eng::EngineSettingsTables();
     const std::string help = eng::HelpText(tables, "ferrowick");

@@ -71,6 +71,8 @@ TEST_F(UiScript, LinesRunInOrderAndFailuresNameFileLineExpectedAndActual) {
         {"failed expectation", "expect-text Root/Title bye\n", 1,
          "expected text \"bye\", actual \"你好 world\""},
         {"timeout", "wait-shown Root/Panel 0.1\n", 1, "timeout after 0.1s"},
+        {"timeout with its unit", "wait-shown Root/Panel 0.1s\n", 1, "timeout after 0.1s"},
+        {"bad timeout", "wait-shown Root/Panel soon\n", 1, "bad timeout \"soon\""},
         {"hidden expectation", "expect-shown Root/Panel\n", 1, "expected \"Root/Panel\" shown"},
     };
     for (const auto& c : cases) {
@@ -89,11 +91,25 @@ TEST_F(UiScript, LinesRunInOrderAndFailuresNameFileLineExpectedAndActual) {
             EXPECT_TRUE(script.QuitRequested());
             ASSERT_FALSE(printed.empty());
             EXPECT_EQ(printed.front(), "script: clicked Root/Ok");
+            ASSERT_GT(printed.size(), 1u);
+            EXPECT_EQ(printed[1], "script: Root/Panel/Inner not shown, not clicked");
             EXPECT_EQ(printed.back(), "script: quit");
         }
         eng::Destroy(*driver().Find("Root"));
         Step();
     }
+}
+
+TEST_F(UiScript, ClickIfShownClicksAndSaysSoOnlyWhenShown) {
+    Page page;
+    BuildPage(*this, page);
+    Script script(driver());
+    std::vector<std::string> printed;
+    script.SetOutput([&](const std::string& l) { printed.push_back(l); });
+    EXPECT_EQ(script.Run("click-if-shown Root/Ok\nclick-if-shown Root/Panel\n"), 0);
+    EXPECT_EQ(page.okClicks, 1);
+    EXPECT_EQ(printed, (std::vector<std::string>{"script: clicked Root/Ok",
+                                                 "script: Root/Panel not shown, not clicked"}));
 }
 
 TEST_F(UiScript, GamesAddVerbs) {

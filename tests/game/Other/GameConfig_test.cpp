@@ -1,4 +1,6 @@
 #include "Other/GameConfig.h"
+#include "engine/assets/asset_system.h"
+#include "tests/support/package_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,9 @@ TEST_F(GameConfigAsset, RegistryFieldsFollowTheDeclarationOrder) {
 }
 
 TEST_F(GameConfigAsset, ShippedAssetHoldsTheChosenColoursAndTimes) {
+    auto folders = eng::Assets().GetFolders();
+    folders.contentExtras = GeneratedPackageInputs();
+    eng::Assets().SetFolders(folders);
     eng::Resources::UseContentFolder(true);
     auto config = eng::Resources::Load<GameConfig>("GameConfig");
     ASSERT_NE(config, nullptr);

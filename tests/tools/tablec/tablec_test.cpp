@@ -178,7 +178,7 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
          [](ContentCopy& c) {
              c.EditRow("TbAudio", "get_item_001", [](Json& r) { r["Id"] = "error_popup_001"; });
          },
-         "TbAudio.json: row 2 (Id error_popup_001): Id: \"error_popup_001\" is already the Id of a "
+         "TbAudio.json: row 8 (Id error_popup_001): Id: \"error_popup_001\" is already the Id of a "
          "row"},
         {"dangling NextId",
          [](ContentCopy& c) {

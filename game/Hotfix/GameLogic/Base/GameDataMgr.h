@@ -45,8 +45,6 @@ public:
     std::unique_ptr<const cfg::Tables> ConfigTables;
     // The tuning asset "GameConfig" from the resources; null when there is none.
     std::shared_ptr<const ::GameConfig> GameConfig;
-    // Interstitial-advert flag, set once the tables are loaded.
-    bool NeedMidgameAd = false;
 
     // "<persistent data folder>/Bundles/Config": table files here replace the packaged ones.
     static std::string AndroidPersistentConfigDir();

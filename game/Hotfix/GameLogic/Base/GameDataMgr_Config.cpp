@@ -235,7 +235,8 @@ void GameDataMgr::InitializeConfigData() {
     InitLanguageSplitIndex();
     _initializeAccountData();
     ResetRoomData();
-    NeedMidgameAd = true;
+    // The interstitial flag lives in the run's global record only.
+    mGlobalData.NeedMidgameAd = true;
     UIEventDefine::OnConfigDataInitialized::SendEventMessage();
 }
 

@@ -129,8 +129,8 @@ std::optional<SettlementData> GameDataMgr::GetSettlementData(int result, int bra
     const auto* splash = ConfigTables->TbGameConfig().GetOrDefault(2002);
     const auto* brawl = ConfigTables->TbGameConfig().GetOrDefault(2001);
     AccountData& a = *MAccountData;
-    int state = CombatLogicSingleton::Instance().playState;
-    if (state == 2 && splash != nullptr) {
+    const GamePlayStateType state = CombatLogicSingleton::Instance().playState;
+    if (state == GamePlayStateType::Combat && splash != nullptr) {
         const auto& p = splash->IntParams;
         if (data.IsWin && p.size() >= 5) {
             a.UserRobotScores -= p[2];
@@ -139,7 +139,7 @@ std::optional<SettlementData> GameDataMgr::GetSettlementData(int result, int bra
             a.UserRobotScores += p[4];
             a.EnemyRobotScores -= p[5];
         }
-    } else if (state == 5 && brawl != nullptr) {
+    } else if (state == GamePlayStateType::Brawl && brawl != nullptr) {
         const auto& p = brawl->IntParams;
         if (p.size() >= 19 && brawlRank >= 1 && brawlRank <= 8 &&
             p[static_cast<std::size_t>(2 * brawlRank + 1)] == brawlRank)

@@ -8,10 +8,11 @@ namespace Marrowfen::Quillory {
 
 void RoomData::AddPlayer(int playerId, int roleLevelId, int aiId, int factorId,
                          const SkinDic& skins, CombatCamp camp, const std::string& name) {
-    if (!PlayerIdList) {
+    // A reset before any seat makes the id list only; each container is made when missing.
+    if (!PlayerIdList)
         PlayerIdList.emplace();
+    if (!InfoDic)
         InfoDic.emplace();
-    }
     if (std::find(PlayerIdList->begin(), PlayerIdList->end(), playerId) != PlayerIdList->end())
         return;
     PlayerIdList->push_back(playerId);

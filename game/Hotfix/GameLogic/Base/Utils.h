@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Hotfix/GameLogic/Base/CombatCamp.h"
 #include "engine/tasks/task.h"
 
 // --- sprite loading (Utils_Sprite.cpp) ---
@@ -53,6 +54,15 @@ public:
     // Loads a render texture into the raw image; runs on its own.
     static void LoadAndSetRenderTexture(eng::ui::RawImage* rawImage, std::string location);
     // --- end sprite loading ---
+
+    // --- beginner match (Utils_Guide.cpp) ---
+    // The beginner match's roster (the player on seat 1, bots on seats 4 and 5), a new game-mode
+    // state machine, and the change to the beginner match.
+    static void EnterCombatGuideScene();
+    // Seats the robot `robotId` with its AI character; a robot the table lacks is logged and
+    // seats nobody.
+    static void AddGuideAIPlayer(int playerId, int roleLevelId, int robotId, CombatCamp camp);
+    // --- end beginner match ---
 };
 
 }  // namespace Marrowfen::Quillory

@@ -158,6 +158,11 @@ void ColorStatisticsRealTimeWebGL::InitResources(const eng::TargetRef& originalR
         _cts = std::make_unique<eng::CancellationSource>();
 }
 
+void ColorStatisticsRealTimeWebGL::OnWake() {
+    ResolvePaintProgram(_colorCounterShaderName, _colorCounterShader,
+                        "[ColorStatisticsRealTimeWebGL] _colorCounterShader");
+}
+
 void ColorStatisticsRealTimeWebGL::OnFrame() {
     if (!_isInited || _originalRT.expired())
         return;

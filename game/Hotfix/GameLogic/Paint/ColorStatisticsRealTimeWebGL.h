@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -32,6 +33,8 @@ public:
     float checkInterval = 2.0f;
     bool skipBlackPixel = true;
     eng::ProgramPtr _colorCounterShader;
+    // Scene data: the program's name, looked up when the component wakes.
+    std::string _colorCounterShaderName;
     float color1Ratio = 0.0f;
     float color2Ratio = 0.0f;
     float _colorTolerance = 0.293f;
@@ -43,6 +46,7 @@ public:
 
     void InitResources(const eng::TargetRef& originalRT, const eng::Color& color1,
                        const eng::Color& color2);
+    void OnWake() override;
     void OnFrame() override;
     void OnDestroyed() override;
     void OnQuit() override;

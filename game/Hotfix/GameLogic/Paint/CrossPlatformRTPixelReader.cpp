@@ -77,6 +77,8 @@ eng::ProgramPtr MakeDiveColorCheckProgram() {
 CrossPlatformRTPixelReader::~CrossPlatformRTPixelReader() = default;
 
 void CrossPlatformRTPixelReader::OnWake() {
+    ResolvePaintProgram(_diveColorCheckShaderName, _diveColorCheckShader,
+                        "[CrossPlatformRTPixelReader] _diveColorCheckShader");
     PrepareComputePath();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -35,6 +36,8 @@ public:
     eng::TargetRef targetTexture;
     float matchTolerance = 0.3f;
     eng::ProgramPtr _diveColorCheckShader;
+    // Scene data: the program's name, looked up when the component wakes.
+    std::string _diveColorCheckShaderName;
 
     ~CrossPlatformRTPixelReader() override;
 

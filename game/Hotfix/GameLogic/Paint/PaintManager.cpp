@@ -7,8 +7,10 @@
 #include "Hotfix/GameLogic/Base/CombatCamp.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
+#include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintPropertyIds.h"
+#include "Hotfix/GameLogic/Paint/PaintSettings.h"
 #include "Other/GameConfig.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -75,12 +77,21 @@ void PaintManager::OnWake() {
                 "[PaintManager] 自动创建 CrossPlatformRTPixelReader，因为场景中未找到。");
         }
     }
+    ResolvePaintShader(texturePaintName, texturePaint, "[PaintManager] texturePaint");
+    ResolvePaintShader(extendIslandsName, extendIslands, "[PaintManager] extendIslands");
+    LoadBrushAssets();
     if (texturePaint)
         basePaintMaterial = std::make_shared<eng::Material>(texturePaint);
     if (extendIslands)
         baseExtendMaterial = std::make_shared<eng::Material>(extendIslands);
-    if (!basePaintMaterial || !baseExtendMaterial)
-        eng::LogError("[PaintManager] texturePaint/extendIslands missing on " + GetObject().Name());
+    if (!basePaintMaterial)
+        eng::LogError("[PaintManager] texturePaint missing on " + GetObject().Name());
+    if (!baseExtendMaterial)
+        eng::LogError("[PaintManager] extendIslands missing on " + GetObject().Name());
+    for (std::size_t shape = 0; shape < 3; ++shape)
+        if (shape >= PaintShaderConfigs.size() || PaintShaderConfigs[shape].BrushTexs.empty())
+            eng::LogError("[PaintManager] PaintShaderConfigs/" + std::to_string(shape) +
+                          "/BrushTexs missing on " + GetObject().Name());
     command = eng::DrawList("PaintCommand_" + GetObject().Name());
     for (int i = 0; i < 6; ++i) {
         if (basePaintMaterial)
@@ -90,6 +101,27 @@ void PaintManager::OnWake() {
     }
     if (baseExtendMaterial)
         _webglFlushExtendMaterial = std::make_shared<eng::Material>(*baseExtendMaterial);
+}
+
+void PaintManager::LoadBrushAssets() {
+    for (std::size_t shape = 0; shape < PaintShaderConfigs.size(); ++shape) {
+        PaintShapeConfig& config = PaintShaderConfigs[shape];
+        for (std::size_t k = 0; k < config.BrushAssets.size(); ++k) {
+            const auto image = config.BrushAssets[k].As<eng::HostImage>();
+            if (!image || image->Empty()) {
+                eng::LogError("[PaintManager] PaintShaderConfigs/" + std::to_string(shape) +
+                              "/BrushTexs/" + std::to_string(k) + " is not a texture");
+                continue;
+            }
+            eng::TargetPtr t =
+                eng::RenderTarget::Make({image->Width(), image->Height(), eng::TargetFormat::Rgba8,
+                                         eng::TargetFilter::Bilinear, false, "brush"});
+            t->Create();
+            std::copy_n(image->Bytes(), t->ByteSize(), t->Bytes());
+            config.BrushTexs.push_back(std::move(t));
+        }
+        config.BrushAssets.clear();
+    }
 }
 
 void PaintManager::OnFrame() {
@@ -157,7 +189,8 @@ void PaintManager::RegisterPaintable(int uid, Paintable* paintable) {
         CampAColor = data.GetPaintCampRepresentativeColor(CombatCamp::Camp1, 1);
         CampBColor = data.GetPaintCampRepresentativeColor(CombatCamp::Camp2, 4);
     }
-    if (isCombatState && isCombatState()) {
+    // Shares are measured only in the splash match.
+    if (GameLogicSingleton::CurrentPlayState() == GamePlayStateType::Combat) {
         if (ColorStatisticsRealTimeWebGL* stats = mColorStatistics.Get())
             stats->InitResources(sprayTexture, CampAColor, CampBColor);
     }
@@ -171,8 +204,16 @@ Paintable* PaintManager::FindPaintable(int uid) const {
 }
 
 void PaintManager::Release() {
-    if (paintableDic)
+    if (paintableDic) {
+        if (!PaintDumpFolder().empty()) {
+            std::vector<const Paintable*> surfaces;
+            for (const auto& [id, ref] : *paintableDic)
+                if (const Paintable* p = ref.Get())
+                    surfaces.push_back(p);
+            DumpPaintSurfaces(PaintDumpFolder(), surfaces);
+        }
         paintableDic->clear();
+    }
 }
 
 void PaintManager::CheckInColor(const glm::vec3& pos, const eng::Color& inColor,

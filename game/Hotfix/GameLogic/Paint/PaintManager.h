@@ -41,10 +41,9 @@ public:
     std::vector<PaintShapeConfig> PaintShaderConfigs;
     eng::Ref<ColorStatisticsRealTimeWebGL> mColorStatistics;
     eng::Ref<CrossPlatformRTPixelReader> colorReader;
-
-    // Whether the game-mode state is the splash match's `Combat`. The game-mode state machine
-    // is not in this build yet; it sets this when it lands (until then nothing is measured).
-    static inline std::function<bool()> isCombatState;
+    // Scene data: the shaders' names, looked up when the manager wakes.
+    std::string texturePaintName;
+    std::string extendIslandsName;
 
     float paintGradientTime = 0.5f;
     eng::TargetRef sprayTexture;
@@ -105,6 +104,7 @@ private:
     static const Ids& PropIds();
     class PairGuard;
 
+    void LoadBrushAssets();
     MaterialPtr TakePaintMaterial();
     MaterialPtr TakeExtendMaterial();
     void ReturnPair(MaterialPair pair);

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/assets/asset_handle.h"
 #include "engine/core/color.h"
 #include "engine/paint/compute.h"
 #include "engine/paint/render_target.h"
@@ -31,6 +32,8 @@ struct PaintParams {
 // Brush textures of one shape index.
 struct PaintShapeConfig {
     std::vector<eng::TargetPtr> BrushTexs;
+    // Scene data: the brush texture assets, turned into BrushTexs when the manager wakes.
+    std::vector<eng::AssetObject> BrushAssets;
 };
 
 // The two compute programs as one asset; nothing in the game reads it.

@@ -56,8 +56,4 @@ eng::Task<eng::GameObject*> ResMgr::GetUIObjectAsync(std::string name) {
     co_return instance;
 }
 
-eng::Task<> ResMgr::ChageScene(int /*sceneId*/) {
-    co_return;  // the switch itself comes next
-}
-
 }  // namespace Marrowfen::Quillory

@@ -152,7 +152,7 @@ TEST_F(GameDataMgrConfigTest, BuildsTheTablesFromThePackageAndDropsTheCache) {
     ASSERT_EQ(outcome.error, "");
     ASSERT_NE(mgr.ConfigTables, nullptr);
     EXPECT_EQ(mgr.ConfigTables->TbItem().Get(1).Name, "金币");
-    EXPECT_TRUE(mgr.NeedMidgameAd);
+    EXPECT_TRUE(mgr.MGlobal().NeedMidgameAd);
     EXPECT_EQ(messages, 1);
     EXPECT_TRUE(tablesWhenSent);
     EXPECT_EQ(GameDataMgr::_preloadedConfigCache, nullptr);

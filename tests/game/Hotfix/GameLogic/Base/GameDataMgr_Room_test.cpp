@@ -76,6 +76,10 @@ TEST_F(GameDataMgrRoom, ResetDataEmptiesTheRoster) {
     RoomData never;
     never.ResetData();
     EXPECT_TRUE(never.PlayerIdList->empty());
+    // A roster reset before its first seat still takes seats afterwards.
+    never.AddPlayer(4, 1001001, 1, 1, {}, CombatCamp::Camp2, "bot");
+    ASSERT_NE(never.Find(4), nullptr);
+    EXPECT_EQ(never.GetRoleLevelConfiId(4), 1001001);
 }
 
 TEST_F(GameDataMgrRoom, WithoutAColourTableEveryLookupIsWhite) {

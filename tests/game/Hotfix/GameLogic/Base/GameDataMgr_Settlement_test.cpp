@@ -43,9 +43,8 @@ protected:
         tables.Put("ferrowick_tbrewardlib",
                    std::vector<F::RewardLib>{Lib(1, 99, 1, 2, 1), Lib(11, 10, 1, 1, 100, {2, 1}),
                                              Lib(21, 20, 1, 3, 5)});
-        CombatLogicSingleton::Instance().playState = 2;
+        CombatLogicSingleton::Instance().playState = GamePlayStateType::Combat;
     }
-    ~GameDataMgrSettlement() override { CombatLogicSingleton::Instance().playState = 0; }
 
     GameDataMgr& LoadWith(std::vector<F::GameConfig> rows) {
         tables.Put("ferrowick_tbgameconfig", rows);
@@ -117,7 +116,7 @@ TEST_F(GameDataMgrSettlement, ScoresMoveByModeAndResultThenClamp) {
     for (const auto& c : cases) {
         std::vector<F::GameConfig> rows = {Cfg(2003, {1001001}), Cfg(2002, c.splash), config[2]};
         auto& mgr = LoadWith(rows);
-        CombatLogicSingleton::Instance().playState = c.state;
+        CombatLogicSingleton::Instance().playState = static_cast<GamePlayStateType>(c.state);
         mgr.MAccountData->UserRobotScores = c.user;
         mgr.MAccountData->EnemyRobotScores = c.enemy;
         mgr.MAccountData->BrawlEnemyRobotScores = c.brawl;

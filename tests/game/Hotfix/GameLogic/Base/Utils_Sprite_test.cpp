@@ -5,6 +5,8 @@
 #include "engine/assets/asset_system.h"
 #include "engine/assets/assets.h"
 #include "engine/core/object.h"
+#include "engine/paint/png_io.h"
+#include "engine/paint/render_target.h"
 #include "engine/ui/graphic.h"
 #include "tests/engine/assets/package_fixture.h"
 
@@ -13,35 +15,25 @@ namespace {
 using Marrowfen::Quillory::UIImageAssetHolder;
 using Marrowfen::Quillory::Utils;
 
-// Stands in for the image kinds: "sprite:NAME" loads as a sprite, "texture:NAME" as a texture.
-bool LoadImageText(const std::string&, std::string bytes, eng::AssetObject* out, std::string*) {
-    out->kind = "text";
-    if (bytes.starts_with("sprite:")) {
-        auto sprite = std::make_shared<eng::ui::Sprite>();
-        sprite->name = bytes.substr(7);
-        sprite->texture = std::make_shared<eng::ui::Texture>(sprite->name, 4, 4);
-        out->value = std::shared_ptr<const eng::ui::Sprite>(sprite);
-        out->type = &typeid(eng::ui::Sprite);
-    } else if (bytes.starts_with("texture:")) {
-        out->value = std::make_shared<const eng::ui::Texture>(bytes.substr(8), 16, 16,
-                                                              eng::ui::Texture::Kind::RenderTarget);
-        out->type = &typeid(eng::ui::Texture);
-    } else {
-        out->value = std::make_shared<const eng::TextAsset>(std::move(bytes));
-        out->type = &typeid(eng::TextAsset);
-    }
-    return true;
+// A small PNG of one colour, packaged as a texture asset.
+void WritePng(const ContentFolder& c, const std::string& rel, int w, int h) {
+    eng::HostImage image(w, h);
+    const std::uint8_t gold[4] = {250, 200, 40, 255};
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            image.SetPixelBytes(i, j, gold);
+    std::filesystem::create_directories((c.Content() / rel).parent_path());
+    ASSERT_TRUE(eng::WritePng(image, (c.Content() / rel).string()));
 }
 
 class SpriteUtils : public PackageTest {
 protected:
     SpriteUtils() {
-        eng::RegisterAssetLoader("text", &LoadImageText);
         content.Write("package.json",
                       R"({"name": "DefaultPackage", "collectors": [{"folder": "UI"}]})");
-        content.Write("Bundles/UI/Icon.txt", "sprite:icon_gold");
-        content.Write("Bundles/UI/Other.txt", "sprite:icon_gem");
-        content.Write("Bundles/UI/Poster.txt", "texture:poster");
+        WritePng(content, "Bundles/UI/Icon.png", 4, 4);
+        WritePng(content, "Bundles/UI/Other.png", 8, 4);
+        WritePng(content, "Bundles/UI/Poster.png", 16, 16);
         content.Write("Bundles/UI/Note.txt", "just text");
         BuildContent();
         package = &InitOffline();
@@ -82,13 +74,13 @@ TEST_F(SpriteUtils, LoadSpriteHidesWhileLoadingAndTheHolderKeepsOneHandle) {
         Step();
     ASSERT_TRUE(done);
     EXPECT_TRUE(image.GetObject().ActiveSelf());
-    EXPECT_EQ(image.SpriteName(), "icon_gold");
+    EXPECT_EQ(image.SpriteName(), "Icon");
     auto* holder = image.GetObject().GetComponent<UIImageAssetHolder>();
     ASSERT_NE(holder, nullptr);
     auto first = holder->Handle();
 
     Run(Utils::LoadSpriteAsync(&image, "Other", false));
-    EXPECT_EQ(image.SpriteName(), "icon_gem");
+    EXPECT_EQ(image.SpriteName(), "Other");
     EXPECT_EQ(image.GetObject().GetComponents<UIImageAssetHolder>().size(), 1u);
     EXPECT_FALSE(first->IsValid());
     Step(3);
@@ -96,7 +88,7 @@ TEST_F(SpriteUtils, LoadSpriteHidesWhileLoadingAndTheHolderKeepsOneHandle) {
 }
 
 TEST_F(SpriteUtils, AFailedOrWrongKindLoadLeavesNoSpriteAndShowsTheImageAgain) {
-    for (const char* location : {"Missing", "Note", "Poster"}) {
+    for (const char* location : {"Missing", "Note"}) {
         auto& image = MakeGraphic<eng::ui::Image>("Icon");
         Run(Utils::LoadSpriteAsync(&image, location, true));
         EXPECT_EQ(image.GetSprite(), nullptr) << location;
@@ -142,7 +134,8 @@ TEST_F(SpriteUtils, RawImageShowsTheTextureCallsBackAndReleasesTheHandle) {
     Run(Utils::LoadRawImgSpriteAsync(&raw, "Poster"));
     Step(3);
     ASSERT_NE(raw.GetTexture(), nullptr);
-    EXPECT_EQ(raw.GetTexture()->Name(), "poster");
+    EXPECT_EQ(raw.GetTexture()->Name(), "Poster");
+    EXPECT_EQ(raw.GetTexture()->Width(), 16);
 }
 
 TEST_F(SpriteUtils, RenderTextureIsShownOrAFailureIsLogged) {
@@ -150,7 +143,7 @@ TEST_F(SpriteUtils, RenderTextureIsShownOrAFailureIsLogged) {
     Utils::LoadAndSetRenderTexture(&raw, "Poster");
     Step(20);
     ASSERT_NE(raw.GetTexture(), nullptr);
-    EXPECT_EQ(raw.GetTexture()->GetKind(), eng::ui::Texture::Kind::RenderTarget);
+    EXPECT_EQ(raw.GetTexture()->Name(), "Poster");
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
 
     auto& other = MakeGraphic<eng::ui::RawImage>("Raw2");

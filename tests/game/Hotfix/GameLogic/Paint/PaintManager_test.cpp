@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Hotfix/GameLogic/Base/StaticValue.h"
+#include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -35,7 +36,6 @@ eng::TargetPtr Brush(float alpha) {
 // demand; texel (i, j) of a floor has its centre at x = -5 + (i + 0.5) * 10 / 2048, z alike.
 class PaintManagerTest : public EngineTest {
 protected:
-    ~PaintManagerTest() override { PaintManager::isCombatState = nullptr; }
     PaintManager& MakeManager(bool withShaders = true,
                               ColorStatisticsRealTimeWebGL** stats = nullptr) {
         eng::GameObject& o = world().CreateObject("PaintManager");
@@ -422,7 +422,12 @@ TEST_F(PaintManagerTest, DisabledSurfaceReleasesStorageAndDestroyedOneDropsItsTe
 
 TEST_F(PaintManagerTest, SharesAreMeasuredOnlyInTheSplashMatchAndClampedToOne) {
     for (bool combat : {false, true}) {
-        PaintManager::isCombatState = [combat] { return combat; };
+        // The mode alone, without the modes' enter and leave steps.
+        auto& logic = GameLogicSingleton::Instance();
+        logic.InitializeGameLogic();
+        logic.MGamePlayMgr()->DicState->clear();
+        logic.MGamePlayMgr()->ChangeGamePlayState(combat ? GamePlayStateType::Combat
+                                                         : GamePlayStateType::MainCity);
         ColorStatisticsRealTimeWebGL* stats = nullptr;
         PaintManager& pm = MakeManager(true, &stats);
         Paintable& floor = MakeFloor(1);

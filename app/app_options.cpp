@@ -1,0 +1,168 @@
+#include "app/app_options.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace ferrowick {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+eng::SettingSpec Spec(std::string name, eng::SettingKind kind, std::string defaultValue,
+                      std::string description, std::string shown = "") {
+    eng::SettingSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.defaultValue = std::move(defaultValue);
+    spec.description = std::move(description);
+    spec.defaultShown = std::move(shown);
+    return spec;
+}
+
+template <typename T>
+bool ParseWhole(const std::string& text, T& out) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    if (first == last) {
+        return false;
+    }
+    const auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last;
+}
+
+eng::ParsedCommandLine Failure(std::string error) {
+    eng::ParsedCommandLine failed;
+    failed.action = eng::ParsedCommandLine::Action::Error;
+    failed.error = std::move(error);
+    return failed;
+}
+
+}  // namespace
+
+std::optional<PrefOverride> ParsePrefOverride(const std::string& pair) {
+    const auto eq = pair.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        return std::nullopt;
+    }
+    PrefOverride pref;
+    pref.key = pair.substr(0, eq);
+    pref.text = pair.substr(eq + 1);
+    int whole = 0;
+    if (ParseWhole(pref.text, whole)) {
+        pref.kind = PrefOverride::Kind::Int;
+        pref.intValue = whole;
+        return pref;
+    }
+    float number = 0.f;
+    const char* first = pref.text.data();
+    const char* last = first + pref.text.size();
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (first != last && ec == std::errc() && end == last && std::isfinite(number)) {
+        pref.kind = PrefOverride::Kind::Float;
+        pref.floatValue = number;
+        return pref;
+    }
+    pref.kind = PrefOverride::Kind::Text;
+    return pref;
+}
+
+eng::SettingsTable AppSettingsTable() {
+    using eng::SettingKind;
+    return {"app",
+            {
+                Spec("script", SettingKind::Path, "", "input script of the headless run",
+                     "<executable folder>/data/scripts/start.script"),
+                Spec("pref", SettingKind::Text, "",
+                     "KEY=VALUE: sets an int, float or text preference before the boot scene "
+                     "loads (a development aid; may be given more than once)",
+                     "none"),
+                Spec("verbose", SettingKind::Switch, "false", "every log line to standard error"),
+                Spec("boot-scene", SettingKind::Text, "Boot", "the first scene the game loads"),
+            }};
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string DefaultScriptPath() {
+    return ExecutableFolder() + "/data/scripts/start.script";
+}
+
+std::optional<std::string> CheckScriptFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
+    return fmt::format("cannot read the script file '{}' for --script", path);
+}
+
+std::string UsageLine() {
+    return "usage: ferrowick [--script FILE] [--seed N] [--pref KEY=VALUE]... [--verbose]\n"
+           "                 [--seconds S] [--data-dir DIR] [--platform NAME] [--name value]...";
+}
+
+ParsedApp ParseAppCommandLine(std::span<const eng::SettingsTable> tables,
+                              const std::vector<std::string>& args) {
+    ParsedApp parsed;
+    std::vector<std::string> rest;
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--pref") {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                parsed.command = Failure("missing value for --pref; expected KEY=VALUE");
+                return parsed;
+            }
+            pairs.push_back(args[++i]);
+        } else if (arg.rfind("--pref=", 0) == 0) {
+            pairs.push_back(arg.substr(7));
+        } else {
+            rest.push_back(arg);
+        }
+    }
+
+    parsed.command = eng::ParseCommandLine(tables, rest);
+    if (parsed.command.action != eng::ParsedCommandLine::Action::Run) {
+        return parsed;
+    }
+    const eng::SettingValues& values = parsed.command.values;
+
+    // The environment's one pair comes before the command line's.
+    if (values.Source("pref") == eng::SettingSource::Environment) {
+        pairs.insert(pairs.begin(), values.Text("pref"));
+    }
+    for (const std::string& pair : pairs) {
+        auto pref = ParsePrefOverride(pair);
+        if (!pref) {
+            parsed.command = Failure(
+                fmt::format("malformed preference '{}' for --pref; expected KEY=VALUE", pair));
+            return parsed;
+        }
+        parsed.options.prefs.push_back(std::move(*pref));
+    }
+
+    parsed.options.verbose = values.Switch("verbose");
+    parsed.options.bootScene = values.Text("boot-scene");
+    if (parsed.options.bootScene.empty()) {
+        parsed.command = Failure("an empty name for --boot-scene");
+        return parsed;
+    }
+
+    parsed.options.scriptGiven = !values.Text("script").empty();
+    parsed.options.script =
+        parsed.options.scriptGiven ? values.Text("script") : DefaultScriptPath();
+    return parsed;
+}
+
+}  // namespace ferrowick

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/physics/mesh.h"
+
+namespace eng {
+
+class Scene;
+
+enum class LightKind { Directional = 0, Point = 1, Spot = 2 };
+
+// A light as data: what a renderer would need, and whether it casts real-time shadows.
+class Light : public Component {
+public:
+    LightKind kind = LightKind::Directional;
+    Color color = Color::White();
+    float intensity = 1.f;
+    float range = 10.f;  // point and spot lights, units
+    bool realtimeShadows = true;
+};
+
+// How shadows are drawn across the game (a quality setting, process-wide).
+enum class ShadowQuality { Disable = 0, HardOnly = 1, All = 2 };
+ShadowQuality GetShadowQuality();
+void SetShadowQuality(ShadowQuality quality);
+
+// The ambient light intensity of the active scene (each scene keeps its own); 1 without an
+// engine.
+float ActiveSceneAmbientIntensity();
+void SetActiveSceneAmbientIntensity(float intensity);
+
+// Holds a mesh deformed by a skeleton. There is no skinning yet, so its current pose is the
+// bind pose.
+class SkinnedMesh : public Component {
+public:
+    std::shared_ptr<const Mesh> mesh;
+    // A copy of the mesh in its current pose into `out` (emptied without a mesh).
+    void BakeMesh(Mesh& out) const;
+};
+
+}  // namespace eng

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/anim/curve.h"
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+
+namespace eng {
+
+class GameObject;
+class ParticleSystem;
+
+// A value that is either one constant or a curve over the particle's normalised age (0..1),
+// scaled by a multiplier.
+enum class MinMaxCurveMode { Constant = 0, Curve = 1 };
+
+struct MinMaxCurve {
+    MinMaxCurveMode mode = MinMaxCurveMode::Constant;
+    float constant = 1.f;
+    // The keys of the curve mode (kept as plain data so templates can carry them).
+    std::vector<Keyframe> keys{};
+    float curveMultiplier = 1.f;
+
+    AnimationCurve Curve() const { return AnimationCurve(keys); }
+    void SetCurve(const AnimationCurve& curve) { keys = curve.Keys(); }
+    // The constant, or curve(t) × multiplier.
+    float Evaluate(float t) const;
+};
+
+struct ParticleMainSettings {
+    float duration = 5.f;  // seconds of one emission cycle
+    bool looping = true;
+    float startDelay = 0.f;  // seconds, constant
+    float startDelayMultiplier = 1.f;
+    float startLifetime = 5.f;  // seconds, constant
+    float startSpeed = 5.f;     // units per second
+    float startSize = 1.f;      // units, constant
+    Color startColor = Color::White();
+    float simulationSpeed = 1.f;  // playback rate; above 0
+    // Plays whenever the system becomes active and enabled (each show of a pooled effect).
+    bool playOnWake = true;
+};
+
+enum class ParticleShapeType {
+    Sphere = 0,
+    Hemisphere = 1,
+    Cone = 2,
+    Box = 3,
+    Circle = 4,
+    Edge = 5
+};
+
+struct ParticleShapeSettings {
+    bool enabled = true;
+    ParticleShapeType type = ParticleShapeType::Cone;
+    float radius = 1.f;
+    float length = 5.f;
+    glm::vec3 scale{1.f};
+};
+
+struct ParticleEmissionSettings {
+    bool enabled = true;
+    float rateOverTime = 10.f;  // particles per second
+};
+
+struct ParticleSizeOverLifetime {
+    bool enabled = false;
+    // Off: x is the size on every axis.
+    bool separateAxes = false;
+    MinMaxCurve x{};
+    MinMaxCurve y{};
+    MinMaxCurve z{};
+};
+
+// One live particle (nothing simulates them yet; emission and trigger reports create them).
+struct Particle {
+    glm::vec3 position{0.f};
+    glm::vec3 velocity{0.f};
+    float remainingLifetime = 0.f;
+    float startLifetime = 0.f;
+    float startSize = 1.f;
+    Color color = Color::White();
+};
+
+// Implemented by components that want to hear when particles of a system on their object enter
+// trigger volumes; they fetch the particles with TriggerEnterParticles.
+class ParticleTriggerListener {
+public:
+    virtual ~ParticleTriggerListener() = default;
+    virtual void OnParticleTrigger(ParticleSystem& system) = 0;
+};
+
+enum class ParticlePlayState { Stopped = 0, Playing = 1, Paused = 2 };
+
+// Particle effect settings and play state, as data: no simulation or drawing happens here.
+class ParticleSystem : public Component {
+public:
+    ParticleMainSettings main{};
+    ParticleShapeSettings shape{};
+    ParticleEmissionSettings emission{};
+    ParticleSizeOverLifetime sizeOverLifetime{};
+
+    // Starts (or continues a paused system); emitting until stopped.
+    void Play();
+    // Ends emission; with clear the live particles go too.
+    void Stop(bool clear = false);
+    // Removes every live particle; the play state is unchanged.
+    void Clear();
+    // Holds the system where it is; Play continues it.
+    void Pause();
+
+    ParticlePlayState State() const { return state_; }
+    bool IsPlaying() const { return state_ == ParticlePlayState::Playing; }
+    bool IsPaused() const { return state_ == ParticlePlayState::Paused; }
+    bool IsStopped() const { return state_ == ParticlePlayState::Stopped; }
+    bool IsEmitting() const { return state_ == ParticlePlayState::Playing; }
+
+    // Adds count particles at the object's position with the start values.
+    void Emit(int count);
+    int ParticleCount() const { return static_cast<int>(particles_.size()); }
+    const std::vector<Particle>& Particles() const { return particles_; }
+
+    // Reports particles at these positions as having entered trigger volumes: every listener
+    // component on this object hears it once, in component order.
+    void DeliverTriggerEnter(const std::vector<glm::vec3>& positions);
+    // The particles of the report being delivered (empty outside one); returns their count.
+    int TriggerEnterParticles(std::vector<Particle>& out) const;
+
+    void OnEnabled() override;
+    // A system switched off (its object deactivated) stops and loses its particles.
+    void OnDisabled() override;
+
+private:
+    ParticlePlayState state_ = ParticlePlayState::Stopped;
+    std::vector<Particle> particles_;
+    std::vector<Particle> entered_;
+};
+
+// The same operations on every system of an object and its descendants (inactive ones only when
+// asked). A null root does nothing.
+std::vector<ParticleSystem*> ParticleSystemsUnder(const GameObject* root, bool includeInactive);
+void PlayParticlesUnder(const GameObject* root, bool includeInactive);
+void StopParticlesUnder(const GameObject* root, bool clear, bool includeInactive);
+void ClearParticlesUnder(const GameObject* root, bool includeInactive);
+void PauseParticlesUnder(const GameObject* root, bool includeInactive);
+
+}  // namespace eng

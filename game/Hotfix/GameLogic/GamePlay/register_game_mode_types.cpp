@@ -1,0 +1,33 @@
+#include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
+
+#include "Hotfix/GameLogic/Combat/BulletManager.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
+#include "Hotfix/GameLogic/Combat/PlayerView.h"
+#include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
+#include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
+#include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
+#include "engine/core/type_registry.h"
+
+namespace Marrowfen::Quillory {
+
+void RegisterGameModeTypes(eng::TypeRegistry& types) {
+    if (types.Of<GameLogicSingleton>() != nullptr)
+        return;
+    using K = eng::FieldKind;
+    types.Register<GameLogicSingleton>("Marrowfen.Quillory.GameLogicSingleton");
+    types.Register<CombatLogicSingleton>("Marrowfen.Quillory.CombatLogicSingleton");
+    types.Register<BulletManager>("Marrowfen.Quillory.BulletManager");
+    types.Register<PlayerView>("Marrowfen.Quillory.PlayerView");
+    types.Register<Role03SkillTrigger>("Marrowfen.Quillory.Role03SkillTrigger");
+    types.Register<KpBulletLogicAgent>("Marrowfen.Quillory.KpBulletLogicAgent")
+        .Field("maxLifeTime", &KpBulletLogicAgent::maxLifeTime, K::Float)
+        .Field("IsVariant", &KpBulletLogicAgent::IsVariant, K::Bool)
+        .Field("CheckBuffId", &KpBulletLogicAgent::CheckBuffId, K::Int)
+        .Field("NormalRoot", &KpBulletLogicAgent::NormalRoot, K::ObjectRef)
+        .Field("VariantRoot", &KpBulletLogicAgent::VariantRoot, K::ObjectRef)
+        .Field("CameraShakeId", &KpBulletLogicAgent::CameraShakeId, K::Int);
+    Hotfix::UI::RegisterPlaceholderScreenTypes(types);
+}
+
+}  // namespace Marrowfen::Quillory

@@ -1,0 +1,218 @@
+#include "Hotfix/HeadlessVerbs.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
+#include "Hotfix/UI/Base/ResMgr.h"
+#include "engine/core/engine.h"
+#include "engine/core/world.h"
+
+namespace Marrowfen::Quillory::HeadlessVerbs {
+
+namespace {
+
+// The beginner match's screen, opened when its row lists none.
+constexpr const char* kGuideScreen = "UICombatGuide";
+constexpr int kGuideRow = 3;
+
+bool ContainsIgnoringCase(const std::string& text, std::string_view part) {
+    auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    std::string a(text.size(), ' ');
+    std::transform(text.begin(), text.end(), a.begin(), lower);
+    std::string b(part.size(), ' ');
+    std::transform(part.begin(), part.end(), b.begin(), lower);
+    return a.find(b) != std::string::npos;
+}
+
+// A wait's limit: seconds, with or without a trailing "s".
+double WaitSeconds(const std::string& text) {
+    std::string number = text;
+    if (number.size() > 1 && number.back() == 's')
+        number.pop_back();
+    try {
+        std::size_t used = 0;
+        const double seconds = std::stod(number, &used);
+        if (used == number.size() && std::isfinite(seconds) && seconds >= 0.0)
+            return seconds;
+    } catch (const std::exception&) {
+    }
+    throw eng::ui::DriverError(fmt::format("bad timeout \"{}\"", text));
+}
+
+// Steps frames until `done` holds; fails after `timeout` seconds of real time, or at once when
+// `stop` says the run is ending. `what` describes the awaited state, `actual` what holds now.
+void WaitUntil(eng::ui::Driver& driver, double timeout, const std::function<bool()>& stop,
+               const std::function<bool()>& done, const std::string& what,
+               const std::function<std::string()>& actual) {
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr)
+        throw eng::ui::DriverError("waits need a running engine");
+    const double until = engine->Clock().UnscaledTime() + timeout;
+    while (!done()) {
+        if (stop && stop())
+            throw eng::ui::DriverError(
+                fmt::format("stopped while waiting: expected {}, actual {}", what, actual()));
+        if (engine->Clock().UnscaledTime() >= until)
+            throw eng::ui::DriverError(fmt::format("timeout after {:g}s: expected {}, actual {}",
+                                                   timeout, what, actual()));
+        driver.Step();
+    }
+}
+
+// A switch is seen by the scene load it starts: each switch loads through a new handle.
+struct SwitchTrack {
+    std::weak_ptr<eng::SceneHandle> handle;
+    std::optional<int> row;
+    int count = 0;
+};
+SwitchTrack tracked;
+
+std::optional<int> RowOfScene(const std::string& name) {
+    if (!GameDataMgr::isInstanceAlive() || !GameDataMgr::Instance().ConfigTables)
+        return std::nullopt;
+    for (const cfg::Ferrowick::Scene* row :
+         GameDataMgr::Instance().ConfigTables->TbScene().DataList())
+        if (row->Name == name)
+            return row->Id;
+    return std::nullopt;
+}
+
+void Track() {
+    const std::shared_ptr<eng::SceneHandle>& current = ResMgr::Instance().sceneHandle;
+    if (!current || tracked.handle.lock() == current)
+        return;
+    tracked.handle = current;
+    tracked.row = RowOfScene(current->SceneName());
+    // A scene the package lacks still belongs to the row of the mode that asked for it.
+    if (!tracked.row) {
+        const auto mode = static_cast<int>(GameLogicSingleton::CurrentPlayState());
+        if (mode != 0)
+            tracked.row = mode;
+    }
+    ++tracked.count;
+}
+
+}  // namespace
+
+int LastStartupStep() {
+    return GameAssetsMgr::Instance != nullptr ? GameAssetsMgr::Instance->LastFinishedStep() : 0;
+}
+
+std::optional<std::string> StartupFailure() {
+    if (GameAssetsMgr::Instance == nullptr || GameAssetsMgr::Instance->FailureText().empty())
+        return std::nullopt;
+    return GameAssetsMgr::Instance->FailureText();
+}
+
+std::string GameModeName() {
+    return GamePlayStateTypeName(GameLogicSingleton::CurrentPlayState());
+}
+
+std::optional<int> SwitchRow() {
+    Track();
+    return tracked.row;
+}
+
+int SwitchCount() {
+    Track();
+    return tracked.count;
+}
+
+std::optional<SceneRowView> SceneRow(int rowId) {
+    if (!GameDataMgr::isInstanceAlive())
+        return std::nullopt;
+    const auto& tables = GameDataMgr::Instance().ConfigTables;
+    if (!tables)
+        return std::nullopt;
+    const cfg::Ferrowick::Scene* row = tables->TbScene().GetOrDefault(rowId);
+    if (row == nullptr)
+        return std::nullopt;
+    SceneRowView view;
+    view.id = row->Id;
+    view.name = row->Name;
+    if (!row->PreloadUIArray.empty())
+        view.firstScreen = row->PreloadUIArray.front();
+    else if (row->Type == "Combat" &&
+             (row->Id == kGuideRow || ContainsIgnoringCase(row->Name, "Guide_")))
+        view.firstScreen = kGuideScreen;
+    return view;
+}
+
+std::vector<OpenScreen> OpenScreens() {
+    std::vector<OpenScreen> out;
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr)
+        return out;
+    for (UIMgrScreenLink* link : engine->World().FindComponents<UIMgrScreenLink>(true)) {
+        if (link->type == nullptr || link->IsPendingDestroy() ||
+            link->GetObject().IsPendingDestroy())
+            continue;
+        out.push_back({eng::Ref<UIMgrScreenLink>(link), link->type->shortName});
+    }
+    return out;
+}
+
+bool SceneReady(std::string* why) {
+    auto missing = [why](std::string text) {
+        if (why != nullptr)
+            *why = std::move(text);
+        return false;
+    };
+    const ResMgr::MgrState state = ResMgr::Instance().State();
+    if (state != ResMgr::MgrState::Finished)
+        return missing(fmt::format("switch state {}", static_cast<int>(state)));
+    const auto screens = OpenScreens();
+    const auto row = SwitchRow();
+    if (!row) {
+        if (screens.empty())
+            return missing("no screen open");
+        return true;
+    }
+    const auto view = SceneRow(*row);
+    if (!view)
+        return missing(fmt::format("no scene row {}", *row));
+    if (view->firstScreen.empty())
+        return true;
+    for (const auto& screen : screens)
+        if (screen.name == view->firstScreen)
+            return true;
+    return missing(fmt::format("{} of row {} not open", view->firstScreen, *row));
+}
+
+void Register(eng::ui::Script& script, std::function<bool()> stop) {
+    script.RegisterVerb("wait-scene-ready",
+                        [stop](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+                            if (args.size() > 1)
+                                throw eng::ui::DriverError("usage: wait-scene-ready [TIMEOUT]");
+                            const double timeout = args.empty() ? 60.0 : WaitSeconds(args[0]);
+                            std::string why;
+                            WaitUntil(
+                                driver, timeout, stop, [&why] { return SceneReady(&why); },
+                                "the scene ready", [&why] { return why; });
+                        });
+    // The runner's own waits for a widget, which also end when the run does.
+    for (const bool shown : {true, false}) {
+        const std::string verb = shown ? "wait-shown" : "wait-hidden";
+        script.RegisterVerb(verb, [stop, shown, verb](eng::ui::Driver& driver,
+                                                      const std::vector<std::string>& args) {
+            if (args.empty() || args.size() > 2)
+                throw eng::ui::DriverError(fmt::format("usage: {} PATH [TIMEOUT]", verb));
+            const double timeout = args.size() > 1 ? WaitSeconds(args[1]) : 5.0;
+            const std::string& path = args[0];
+            auto state = [&driver, &path] { return driver.Shown(path) ? "shown" : "hidden"; };
+            WaitUntil(
+                driver, timeout, stop, [&] { return driver.Shown(path) == shown; },
+                fmt::format("\"{}\" {}", path, shown ? "shown" : "hidden"), state);
+        });
+    }
+}
+
+}  // namespace Marrowfen::Quillory::HeadlessVerbs

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "Hotfix/UI/Base/SpriteAtlasLoader.h"
+#include "engine/assets/assets.h"
+#include "engine/core/object.h"
+#include "engine/paint/png_io.h"
+#include "engine/paint/render_target.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/register_ui_types.h"
+#include "tests/engine/assets/package_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using AtlasPtr = SpriteAtlasLoader::AtlasPtr;
+
+// A template whose two images name an atlas sprite and a loose sprite asset of the same name.
+const char* kPanel = R"({"format": 1, "objects": [
+  {"id": 1, "name": "Panel", "components": [{"id": 2, "type": "eng.ui.RectBox"}],
+   "children": [
+     {"id": 3, "name": "FromAtlas", "components": [
+        {"id": 4, "type": "eng.ui.RectBox"},
+        {"id": 5, "type": "eng.ui.Image",
+         "fields": {"atlas": "UILogin", "atlasSprite": "Login_Button"}}]},
+     {"id": 6, "name": "Loose", "components": [
+        {"id": 7, "type": "eng.ui.RectBox"},
+        {"id": 8, "type": "eng.ui.Image", "fields": {"sprite": {"asset": "Common_White"}}}]}]}]})";
+
+// The shipped atlas sources, built as they are into a scratch package.
+class ShippedAtlases : public PackageTest {
+protected:
+    ShippedAtlases() {
+        eng::ui::RegisterUiTypes(engine().Types());
+        auto source = fs::path(FERROWICK_SOURCE_DIR) / "content/Bundles/UI/Res";
+        fs::create_directories(content.Content() / "Bundles/UI/Res");
+        fs::copy(source, content.Content() / "Bundles/UI/Res", fs::copy_options::recursive);
+        eng::HostImage white(4, 4);
+        const std::uint8_t px[4] = {255, 255, 255, 255};
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                white.SetPixelBytes(i, j, px);
+        fs::create_directories(content.Content() / "Bundles/UI/Loose");
+        EXPECT_TRUE(eng::WritePng(
+            white, (content.Content() / "Bundles/UI/Loose/Common_White.png").string()));
+        content.Write("Bundles/UI/Prefabs/Panel.template.json", kPanel);
+        BuildContent();
+        package = InitOffline().shared_from_this();
+        eng::Assets().SetDefaultPackage(*package);
+    }
+
+    SpriteAtlasLoader& Preload() {
+        auto& loader = world().CreateObject("GameStart").AddComponent<SpriteAtlasLoader>();
+        loader.InitializeAsync(package).Forget();
+        for (int i = 0; i < 400 && !loader.IsPreloaded(); ++i)
+            Step();
+        EXPECT_TRUE(loader.IsPreloaded());
+        return loader;
+    }
+
+    eng::GameObject* Instantiate(const char* location) {
+        auto handle = package->LoadAssetAsync(location);
+        EXPECT_TRUE(StepUntilDone(handle));
+        return handle->Instantiate();
+    }
+
+    std::shared_ptr<eng::Package> package;
+};
+
+TEST_F(ShippedAtlases, BothAtlasesPreloadUnderTheirFolderAddressAndTagKeys) {
+    auto& loader = Preload();
+    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "[SpriteAtlasLoader] 预加载 UI 图集 2/2 个。"));
+    struct Case {
+        const char* key;
+        const char* name;
+    } cases[] = {{"Common_AtlasGroup_Common", "UICommon"},
+                 {"UICommon", "UICommon"},
+                 {"Login_AtlasGroup_Login", "UILogin"},
+                 {"uilogin", "UILogin"}};
+    for (const auto& c : cases) {
+        AtlasPtr atlas;
+        ASSERT_TRUE(loader.TryGetAtlas(c.key, &atlas)) << c.key;
+        EXPECT_EQ(atlas->Name(), c.name) << c.key;
+    }
+    EXPECT_EQ(loader.AllAtlases().size(), 2u);
+}
+
+TEST_F(ShippedAtlases, EverySpriteTheShippedTemplatesNameIsInItsAtlas) {
+    auto& loader = Preload();
+    int named = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(FERROWICK_SOURCE_DIR) / "content")) {
+        if (!entry.path().string().ends_with(".template.json"))
+            continue;
+        std::ifstream in(entry.path());
+        auto tree = nlohmann::json::parse(in);
+        std::vector<const nlohmann::json*> stack{&tree};
+        while (!stack.empty()) {
+            const auto* node = stack.back();
+            stack.pop_back();
+            if (node->is_object() && node->contains("atlasSprite")) {
+                ++named;
+                auto atlasName = node->value("atlas", "");
+                auto spriteName = (*node)["atlasSprite"].get<std::string>();
+                AtlasPtr atlas;
+                ASSERT_TRUE(loader.TryGetAtlas(atlasName, &atlas))
+                    << entry.path() << ": atlas " << atlasName;
+                EXPECT_NE(atlas->GetSprite(spriteName), nullptr)
+                    << entry.path() << ": sprite " << spriteName;
+            }
+            if (node->is_structured())
+                for (const auto& child : *node)
+                    stack.push_back(&child);
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
+TEST_F(ShippedAtlases, AnInstanceGetsItsAtlasSpriteByRequestAndLooseSpritesAreRebound) {
+    auto& loader = Preload();
+    SpriteAtlasLoader::RegisterAtlasCallbackEarly();
+    auto* panel = Instantiate("Panel");
+    ASSERT_NE(panel, nullptr) << (logs().messages.empty() ? "" : logs().messages.back().text);
+    auto* fromAtlas =
+        panel->GetTransform().Find("FromAtlas")->GetObject().GetComponent<eng::ui::Image>();
+    auto* loose = panel->GetTransform().Find("Loose")->GetObject().GetComponent<eng::ui::Image>();
+    ASSERT_TRUE(fromAtlas && loose);
+    AtlasPtr login, common;
+    ASSERT_TRUE(loader.TryGetAtlas("UILogin", &login));
+    ASSERT_TRUE(loader.TryGetAtlas("UICommon", &common));
+    ASSERT_NE(fromAtlas->GetSprite(), nullptr);
+    EXPECT_EQ(fromAtlas->SpriteName(), "Login_Button");
+    EXPECT_EQ(fromAtlas->GetSprite()->texture, login->GetTexture());
+
+    // The loose PNG sprite has its own texture until the rebind swaps in the atlas copy.
+    ASSERT_NE(loose->GetSprite(), nullptr);
+    EXPECT_NE(loose->GetSprite()->texture, common->GetTexture());
+    SpriteAtlasLoader::RebindSpritesInHierarchy(panel);
+    EXPECT_EQ(loose->GetSprite()->texture, common->GetTexture());
+    EXPECT_EQ(loose->GetSprite()->rect, common->GetSprite("Common_White")->rect);
+    EXPECT_TRUE(
+        logs().Contains(eng::LogType::Log, "[SpriteAtlasLoader] Panel 重绑图集 Sprite 1 处。"));
+}
+
+}  // namespace

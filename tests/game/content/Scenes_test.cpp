@@ -1,0 +1,224 @@
+// The package's scenes and templates against the tables that name them: a switch to any scene
+// row finds its scene, its first screen and its fighters' templates, and a match scene seats
+// every fighter its mode fills on its floor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Hotfix/UI/Base/UIMgr.h"
+#include "engine/core/transform.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "tests/game/content/shipped_package.h"
+
+namespace {
+
+using Marrowfen::Quillory::EUIType;
+using Marrowfen::Quillory::UIMgr;
+
+constexpr int kFloorLayer = 6;
+constexpr int kWallLayer = 26;
+
+class ShippedScenes : public ShippedPackage {};
+
+TEST_F(ShippedScenes, EverySceneRowNamesAPackageSceneWhoseScreensAreScreenTemplates) {
+    std::set<std::string> audioKeys;
+    for (const auto& row : Rows("TbAudio"))
+        audioKeys.insert(row["Id"].get<std::string>());
+    const auto rows = Rows("TbScene");
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        const std::string name = row["Name"];
+        SCOPED_TRACE(name);
+        const eng::AssetEntry* scene = Asset(name);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->kind, "scene");
+        EXPECT_TRUE(audioKeys.contains(row["Bgm"].get<std::string>())) << row["Bgm"];
+        ASSERT_FALSE(row["PreloadUIArray"].empty());
+        for (const auto& screenName : row["PreloadUIArray"]) {
+            const std::string screen = screenName;
+            SCOPED_TRACE(screen);
+            const eng::AssetEntry* entry = Asset(screen);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->kind, "template");
+            // The screen manager opens the template under the class's name and looks for
+            // the class's component on its root.
+            eng::GameObject* root = Instantiate(screen);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->Name(), screen);
+            EXPECT_TRUE(HasComponentNamed(*root, screen));
+            auto labels = world().FindComponents<eng::ui::Label>(true);
+            bool named = false;
+            for (auto* l : labels)
+                named = named || l->Text() == screen;
+            EXPECT_TRUE(named) << "the placeholder shows its class name";
+            eng::Destroy(*root);
+            Step();
+        }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+TEST_F(ShippedScenes, EveryRoleAndSkinPartHasItsTemplate) {
+    for (const auto& row : Rows("TbRole")) {
+        const std::string address = "Role" + std::to_string(row["Id"].get<int>());
+        SCOPED_TRACE(address);
+        eng::GameObject* role = Instantiate(address);
+        ASSERT_NE(role, nullptr);
+        EXPECT_TRUE(HasComponentNamed(*role, "PlayerView"));
+        for (const char* point : {"HP_RoleRoot", "HP_Shot"})
+            EXPECT_NE(role->GetTransform().Find(point), nullptr) << point;
+        eng::Destroy(*role);
+    }
+    const std::vector<std::string> parts = {"Head", "Body", "Weapon"};
+    int skins = 0;
+    for (const auto& row : Rows("TbNewSkin")) {
+        const int id = row["Id"];
+        const auto part = std::find(parts.begin(), parts.end(), row["Type"].get<std::string>());
+        ASSERT_NE(part, parts.end()) << id;
+        const std::string address =
+            "Pfb_SkinC" + std::to_string(id / 10) + "_" + std::to_string(part - parts.begin());
+        SCOPED_TRACE(address);
+        const eng::AssetEntry* entry = Asset(address);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->kind, "template");
+        ++skins;
+    }
+    EXPECT_GT(skins, 0);
+    Step();
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+TEST_F(ShippedScenes, EachSceneManagesItsRowsCategoryWithPopupsInFront) {
+    for (const auto& row : Rows("TbScene")) {
+        const std::string name = row["Name"];
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(LoadScene(name));
+        auto managers = world().FindComponents<UIMgr>(true);
+        ASSERT_EQ(managers.size(), 1u);
+        const EUIType expected = row["Type"] == "MainCity" ? EUIType::MainCity : EUIType::Combat;
+        EXPECT_EQ(managers[0]->_managedUIType, expected);
+
+        eng::ui::Camera* camera = eng::ui::Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->GetObject().Tag(), "MainCamera");
+
+        // Pop-ups stand in front of the main screens in camera mode (nearer plane) and in
+        // overlay mode (higher sort order).
+        auto* main = world().Find("UIMainCanvas");
+        auto* popup = world().Find("UIPopupCanvas");
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(popup, nullptr);
+        auto* mainCanvas = main->GetComponent<eng::ui::Canvas>();
+        auto* popupCanvas = popup->GetComponent<eng::ui::Canvas>();
+        ASSERT_NE(mainCanvas, nullptr);
+        ASSERT_NE(popupCanvas, nullptr);
+        EXPECT_LT(mainCanvas->SortOrder(), popupCanvas->SortOrder());
+        EXPECT_LT(popupCanvas->PlaneDistance(), mainCanvas->PlaneDistance());
+        EXPECT_EQ(mainCanvas->PlaneDistance(), 10.f);
+        EXPECT_EQ(popupCanvas->PlaneDistance(), 8.f);
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+// Every object of that name in the active scene, at any depth.
+std::vector<eng::GameObject*> AllNamed(eng::World& world, const std::string& name) {
+    std::vector<eng::GameObject*> found;
+    std::vector<eng::Transform*> open;
+    for (eng::GameObject* root : world.ActiveScene().Roots())
+        open.push_back(&root->GetTransform());
+    while (!open.empty()) {
+        eng::Transform* t = open.back();
+        open.pop_back();
+        if (t->GetObject().Name() == name)
+            found.push_back(&t->GetObject());
+        open.insert(open.end(), t->Children().begin(), t->Children().end());
+    }
+    return found;
+}
+
+bool Inside(glm::vec3 p, glm::vec3 centre, glm::vec3 size) {
+    glm::vec3 d = glm::abs(p - centre);
+    return d.x < size.x / 2 && d.y <= size.y / 2 && d.z < size.z / 2;
+}
+
+TEST_F(ShippedScenes, EachMatchSceneSeatsItsModeOnItsFloorInsideItsWalls) {
+    // The seats each mode fills (the arena's player on 1 and dummies on 4-17) and the floor
+    // sizes the painting data uses.
+    struct Case {
+        int row;
+        int seats;
+        float floor;
+    };
+    const Case cases[] = {{2, 6, 40}, {3, 6, 30}, {4, 17, 32}, {5, 8, 56}};
+    const auto rows = Rows("TbScene");
+    for (const Case& c : cases) {
+        std::string name;
+        for (const auto& row : rows)
+            if (row["Id"] == c.row)
+                name = row["Name"];
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(name.empty());
+        ASSERT_TRUE(LoadScene(name));
+        const float half = c.floor / 2;
+
+        const auto floors = AllNamed(world(), "PaintFloor");
+        ASSERT_EQ(floors.size(), 1u) << "one paintable floor per arena";
+        eng::GameObject* floor = floors.front();
+        EXPECT_EQ(floor->Layer(), kFloorLayer);
+        EXPECT_EQ(floor->GetTransform().Position(), glm::vec3(0.f));
+
+        eng::GameObject* walls = world().Find("Walls");
+        ASSERT_NE(walls, nullptr);
+        struct Box {
+            glm::vec3 centre, size;
+        };
+        std::vector<Box> boxes;
+        for (auto* t : walls->GetTransform().Children()) {
+            EXPECT_EQ(t->GetObject().Layer(), kWallLayer) << t->GetObject().Name();
+            boxes.push_back({t->Position(), t->LossyScale()});
+        }
+        // Each floor edge has a wall along its whole length, its inner face on the edge.
+        for (int axis : {0, 2}) {
+            for (float side : {-1.f, 1.f}) {
+                bool found = false;
+                for (const Box& b : boxes) {
+                    float inner = b.centre[axis] - side * b.size[axis] / 2;
+                    int along = 2 - axis;
+                    found = found || (std::abs(inner - side * half) < 1e-3f &&
+                                      b.size[along] >= c.floor && b.size.y >= 2.f);
+                }
+                EXPECT_TRUE(found) << "axis " << axis << " side " << side;
+            }
+        }
+
+        eng::GameObject* born = world().Find("BornPoints");
+        ASSERT_NE(born, nullptr);
+        const auto& seats = born->GetTransform().Children();
+        ASSERT_GE(static_cast<int>(seats.size()), c.seats);
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            const eng::Transform* seat = seats[i];
+            SCOPED_TRACE(seat->GetObject().Name());
+            EXPECT_EQ(seat->GetObject().Name(), "BornPoint_" + std::to_string(i + 1));
+            glm::vec3 p = seat->Position();
+            EXPECT_NEAR(p.y, 0.f, 1e-4f);
+            EXPECT_LT(std::abs(p.x), half);
+            EXPECT_LT(std::abs(p.z), half);
+            for (const Box& b : boxes)
+                EXPECT_FALSE(Inside(p, b.centre, b.size)) << "a seat inside a wall";
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_GT(glm::distance(p, seats[j]->Position()), 1.f) << "seats overlap";
+            // Everybody starts facing into the arena.
+            EXPECT_GT(glm::dot(seat->Forward(), -p), 0.f);
+        }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+}  // namespace
