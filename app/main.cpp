@@ -24,9 +24,12 @@
 #include "app/signal_watch.h"
 #include "engine/assets/asset_system.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
+#include "engine/log/log.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/ui/text.h"
@@ -183,6 +186,12 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     eng::Assets().SetFolders(WithGeneratedContent(eng::Assets().GetFolders()));
     // Colliders, raycasts and triggers of every scene; the sound device (or none, headless).
     auto physics = std::make_unique<eng::PhysicsWorld>(engine.get());
+    if (auto layers = eng::Resources::Load<eng::PhysicsLayers>("PhysicsLayers")) {
+        if (auto error = layers->ApplyTo(*physics); !error.empty())
+            eng::LogError("resource PhysicsLayers: " + error);
+    } else {
+        eng::LogError("resource PhysicsLayers not found: every layer pair collides");
+    }
     (void)eng::StartAudioOutput(*engine, run.audio);
 
     const int status = ferrowick::RunScripted(*engine, app, run.seconds, events);

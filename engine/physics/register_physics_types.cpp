@@ -1,6 +1,7 @@
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_layers.h"
 
 namespace eng {
 
@@ -27,6 +28,7 @@ void RegisterPhysicsTypes(TypeRegistry& types) {
     // No trigger field: a triangle mesh is always solid.
     types.Register<MeshCollider>("eng.MeshCollider")
         .Field("mesh", &MeshCollider::meshAsset_, K::Custom, &assetType);
+    RegisterPhysicsLayerTypes(types);
 }
 
 }  // namespace eng

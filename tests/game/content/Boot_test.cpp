@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/UI/Base/UIAttributeConfig.h"
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "Hotfix/UI/Common/UICommonMgr.h"
 #include "engine/assets/resources.h"
+#include "engine/physics/physics_layers.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/driver.h"
@@ -243,6 +246,24 @@ TEST_F(BuiltInResources, ScreenDeclarationsListTheTwentyEightScreens) {
         EXPECT_EQ(static_cast<int>(d.UIType), expected[i].category);
         EXPECT_EQ(d.DisplayOrder, expected[i].order);
     }
+}
+
+TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndLetEveryPairCollide) {
+    using Marrowfen::Quillory::StaticValue;
+    auto layers = eng::Resources::Load<eng::PhysicsLayers>("PhysicsLayers");
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->Check(), "");
+    for (int layer : {StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE,
+                      StaticValue::LAYER_FRIENDPLAYER, StaticValue::LAYER_ENEMYPLAYER,
+                      StaticValue::LAYER_COMBATBOX, StaticValue::LAYER_COMBATDROPITEM,
+                      StaticValue::LAYER_MOVEBLOCK, StaticValue::LAYER_MAINPLAYER})
+        EXPECT_NE(layers->NameOf(layer), "") << layer;
+    eng::PhysicsWorld world(&engine());
+    world.SetLayerCollision(StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE, false);
+    EXPECT_EQ(layers->ApplyTo(world), "");
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            EXPECT_TRUE(world.LayersCollide(a, b)) << a << "/" << b;
 }
 
 }  // namespace
