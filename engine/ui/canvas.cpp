@@ -90,6 +90,9 @@ void Canvas::RunLayout() {
 }
 
 void Canvas::OnWake() {
+    // Saved values skip the setters' checks.
+    if (!(constantScale_ > 0.f))
+        constantScale_ = 1.f;
     Place();
 }
 

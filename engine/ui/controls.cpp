@@ -69,6 +69,11 @@ void Toggle::SetCheckmark(Graphic* g) {
     Show();
 }
 
+void Toggle::OnWake() {
+    Selectable::OnWake();
+    Show();
+}
+
 void Toggle::Show() {
     if (Graphic* g = checkmark_.Get())
         g->SetEnabled(isOn_);

@@ -55,6 +55,8 @@ public:
     Graphic* Checkmark() const { return checkmark_.Get(); }
     void SetCheckmark(Graphic* g);
 
+    // A check mark set from data shows the saved state.
+    void OnWake() override;
     void OnPointerClick(PointerEventData& e) override;
 
 private:

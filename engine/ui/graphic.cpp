@@ -62,6 +62,7 @@ void Graphic::OnWake() {
 
 void Image::OnWake() {
     Graphic::OnWake();
+    SetFillAmount(fillAmount_);
     if (!sprite_) {
         // A copy: the image's sprite may be replaced or edited, the asset stays as loaded.
         if (auto loose = spriteAsset_.As<Sprite>())

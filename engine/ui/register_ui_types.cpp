@@ -2,6 +2,7 @@
 
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
@@ -44,9 +45,23 @@ void RegisterUiTypes(TypeRegistry& types) {
                         .Field("color", &Graphic::color_, K::Color)
                         .Field("hitTarget", &Graphic::hitTarget_, K::Bool)
                         .Info();
+    auto& imageKind = types.RegisterEnum<Image::Kind>(
+        "eng.ui.Image.Kind", {{"Simple", static_cast<int>(Image::Kind::Simple)},
+                              {"Sliced", static_cast<int>(Image::Kind::Sliced)},
+                              {"Filled", static_cast<int>(Image::Kind::Filled)}});
+    auto& fillMethod = types.RegisterEnum<Image::FillMethod>(
+        "eng.ui.Image.FillMethod", {{"Horizontal", static_cast<int>(Image::FillMethod::Horizontal)},
+                                    {"Vertical", static_cast<int>(Image::FillMethod::Vertical)},
+                                    {"Radial90", static_cast<int>(Image::FillMethod::Radial90)},
+                                    {"Radial180", static_cast<int>(Image::FillMethod::Radial180)},
+                                    {"Radial360", static_cast<int>(Image::FillMethod::Radial360)}});
     auto image = types.Register<Image>("eng.ui.Image");
     GraphicFields(image)
         .Base(graphic)
+        .Field("kind", &Image::kind_, K::Enum, &imageKind)
+        .Field("fillMethod", &Image::fillMethod_, K::Enum, &fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin_, K::Int)
+        .Field("fillClockwise", &Image::fillClockwise_, K::Bool)
         .Field("fillAmount", &Image::fillAmount_, K::Float)
         .Field("preserveAspect", &Image::preserveAspect_, K::Bool)
         .Field("sprite", &Image::spriteAsset_, K::Custom, &assetType)
@@ -61,9 +76,29 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Field("fontSize", &Label::fontSize_, K::Int)
         .Field("alignment", &Label::alignment_, K::Enum, &align)
         .Field("lineSpacing", &Label::lineSpacing_, K::Float);
+    auto& camera = types.Register<Camera>("eng.ui.Camera")
+                       .Field("orthographic", &Camera::orthographic, K::Bool)
+                       .Field("fieldOfView", &Camera::fieldOfView, K::Float)
+                       .Field("orthographicSize", &Camera::orthographicSize, K::Float)
+                       .Field("nearClip", &Camera::nearClip, K::Float)
+                       .Field("farClip", &Camera::farClip, K::Float)
+                       .Info();
+    auto& renderMode = types.RegisterEnum<Canvas::RenderMode>(
+        "eng.ui.Canvas.RenderMode", {{"Overlay", static_cast<int>(Canvas::RenderMode::Overlay)},
+                                     {"Camera", static_cast<int>(Canvas::RenderMode::Camera)}});
+    auto& scaleMode = types.RegisterEnum<Canvas::ScaleMode>(
+        "eng.ui.Canvas.ScaleMode",
+        {{"ConstantPixelSize", static_cast<int>(Canvas::ScaleMode::ConstantPixelSize)},
+         {"ScaleWithScreenSize", static_cast<int>(Canvas::ScaleMode::ScaleWithScreenSize)}});
     types.Register<Canvas>("eng.ui.Canvas")
+        .Field("renderMode", &Canvas::renderMode_, K::Enum, &renderMode)
+        .Field("camera", &Canvas::camera_, K::ComponentRef, &camera)
         .Field("sortOrder", &Canvas::sortOrder_, K::Int)
-        .Field("planeDistance", &Canvas::planeDistance_, K::Float);
+        .Field("planeDistance", &Canvas::planeDistance_, K::Float)
+        .Field("scaleMode", &Canvas::scaleMode_, K::Enum, &scaleMode)
+        .Field("referenceResolution", &Canvas::referenceResolution_, K::Vec2)
+        .Field("matchWidthOrHeight", &Canvas::match_, K::Float)
+        .Field("scaleFactor", &Canvas::constantScale_, K::Float);
     types.Register<CanvasHitTester>("eng.ui.CanvasHitTester");
     types.Register<CanvasGroup>("eng.ui.CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha, K::Float)
@@ -77,7 +112,10 @@ void RegisterUiTypes(TypeRegistry& types) {
     auto button = types.Register<Button>("eng.ui.Button");
     SelectableFields(button).Base(selectable);
     auto toggle = types.Register<Toggle>("eng.ui.Toggle");
-    SelectableFields(toggle).Base(selectable).Field("isOn", &Toggle::isOn_, K::Bool);
+    SelectableFields(toggle)
+        .Base(selectable)
+        .Field("isOn", &Toggle::isOn_, K::Bool)
+        .Field("checkmark", &Toggle::checkmark_, K::ComponentRef, &graphic);
     auto slider = types.Register<Slider>("eng.ui.Slider");
     SelectableFields(slider).Base(selectable);
     types.Register<LayoutElement>("eng.ui.LayoutElement")

@@ -10,6 +10,8 @@
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/UI/Base/UIAttributeConfig.h"
+#include "Hotfix/UI/Base/UIEventDefine.h"
+#include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "Hotfix/UI/Common/UICommonMgr.h"
 #include "engine/assets/resources.h"
@@ -17,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/driver.h"
 #include "engine/ui/events.h"
 #include "tests/game/content/shipped_package.h"
@@ -87,6 +90,22 @@ TEST_F(BootScene, LoadsWithEveryStartUpPartWiredAndNoErrors) {
     EXPECT_EQ(common->HealthyGameAdv.Get(), driver.Find("UICommon/OverlayCanvas/HealthyGameAdv"));
     EXPECT_FALSE(common->MShowFps);
     EXPECT_FALSE(driver.Shown("UICommon/OverlayCanvas/GlobalLoadingGO"));
+    // The background lies behind the screens on the UI camera; the bar fills from the left.
+    auto* bgCanvas = driver.Find("UICommon/UIBGCanvas")->GetComponent<eng::ui::Canvas>();
+    ASSERT_NE(bgCanvas, nullptr);
+    EXPECT_EQ(bgCanvas->GetRenderMode(), eng::ui::Canvas::RenderMode::Camera);
+    EXPECT_EQ(bgCanvas->GetCamera(), common->UICamera.Get());
+    EXPECT_EQ(bgCanvas->PlaneDistance(), 50.f);
+    EXPECT_EQ(bgCanvas->SortOrder(), -100);
+    EXPECT_EQ(common->ImgLoadingProg->GetKind(), eng::ui::Image::Kind::Filled);
+    EXPECT_EQ(common->ImgLoadingProg->GetFillMethod(), eng::ui::Image::FillMethod::Horizontal);
+    EXPECT_EQ(common->ImgLoadingProg->FillAmount(), 0.f);
+    // The consent box starts off, its check mark hidden.
+    auto* consent =
+        driver.Find("UILoginpage/NegoPolicy/TogglePolicyConsent")->GetComponent<eng::ui::Toggle>();
+    ASSERT_NE(consent, nullptr);
+    ASSERT_NE(consent->Checkmark(), nullptr);
+    EXPECT_FALSE(consent->Checkmark()->Enabled());
 
     // Tips: two templates kept out of sight, and nothing under the host until a tip shows.
     TipsManager* tips = TipsManager::Instance;
@@ -110,6 +129,50 @@ TEST_F(BootScene, LoadsWithEveryStartUpPartWiredAndNoErrors) {
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
 }
 
+// A scene's screen manager finds the overlay's UI camera: the camera-mode message shows it, puts
+// it in the main camera's stack once and moves every canvas onto it; false undoes all of it.
+TEST_F(BootScene, CameraModeMessagePutsTheScreensOnTheOverlaysCamera) {
+    namespace Q = Marrowfen::Quillory;
+    ASSERT_TRUE(LoadBoot());
+    Step();
+    UICommonMgr* common = UICommonMgr::Instance;
+    ASSERT_NE(common, nullptr);
+    eng::ui::Camera* camera = common->UICamera.Get();
+    ASSERT_NE(camera, nullptr);
+
+    eng::GameObject& sceneUi = world().CreateObject("SceneUI");
+    sceneUi.SetActive(false);
+    auto& mgr = sceneUi.AddComponent<Q::UIMgr>();
+    mgr._managedUIType = Q::EUIType::MainCity;
+    mgr.DistAry = {{"UIMainCanvas", 12.f}};
+    sceneUi.SetActive(true);
+    auto* screens = mgr.GetOrCreateCanvas("UIMainCanvas");
+    auto* popups = mgr.GetOrCreateCanvas("UIPopupCanvas");
+    auto* overlay = common->ScreenSpace_OverlayCanvas.Get();
+    auto& stack = eng::ui::MainCameraStack();
+    using Mode = eng::ui::Canvas::RenderMode;
+
+    for (int i = 0; i < 2; ++i)
+        Q::UIEventDefine::ChangeUICanvasToScreenSpaceCameraMode::SendEventMessage(true);
+    EXPECT_TRUE(camera->GetObject().ActiveSelf());
+    EXPECT_EQ(stack.Count(), 1);
+    EXPECT_EQ(stack.IndexOf(*camera), 0);
+    for (auto* canvas : {screens, popups, overlay}) {
+        EXPECT_EQ(canvas->GetRenderMode(), Mode::Camera);
+        EXPECT_EQ(canvas->GetCamera(), camera);
+        EXPECT_TRUE(canvas->DrawsWithCamera());
+    }
+    EXPECT_EQ(screens->PlaneDistance(), 12.f);
+    EXPECT_EQ(popups->PlaneDistance(), Q::UIMgr::DefaultPlaneDistance);
+
+    Q::UIEventDefine::ChangeUICanvasToScreenSpaceCameraMode::SendEventMessage(false);
+    EXPECT_FALSE(camera->GetObject().ActiveSelf());
+    EXPECT_FALSE(stack.Contains(*camera));
+    for (auto* canvas : {screens, popups, overlay})
+        EXPECT_EQ(canvas->GetRenderMode(), Mode::Overlay);
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
 // Every widget the start page binds is reachable by a tap where it is drawn: nothing of the
 // page, the overlay or the patch window covers it.
 TEST_F(BootScene, StartPageWidgetsTakeTheirTapsOnceTheNoticeIsGone) {
@@ -127,6 +190,10 @@ TEST_F(BootScene, StartPageWidgetsTakeTheirTapsOnceTheNoticeIsGone) {
     driver.Click(policy + "TogglePolicyConsent");
     EXPECT_TRUE(driver.ToggleState(policy + "TogglePolicyConsent"));
     EXPECT_TRUE(driver.Interactable(policy + "BtnPolicyAgree"));
+    EXPECT_TRUE(driver.Find(policy + "TogglePolicyConsent")
+                    ->GetComponent<eng::ui::Toggle>()
+                    ->Checkmark()
+                    ->Enabled());
     driver.Click(policy + "TextPolicyPrefix");
     EXPECT_FALSE(driver.ToggleState(policy + "TogglePolicyConsent"));
     driver.Click(policy + "TextPolicyPrefix");

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "Hotfix/UI/Base/UIMgr.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -40,6 +41,14 @@ double UICommonMgr::HealthyNoticeSeconds(eng::PlatformProfile platform) {
 void UICommonMgr::OnWake() {
     Instance = this;
     eng::MarkSurvivor(GetObject());
+    // The screen managers reach the camera through the last manager created.
+    Marrowfen::Quillory::UICameraHooks::camera = [] {
+        return Instance ? Instance->UICamera.Get() : nullptr;
+    };
+    Marrowfen::Quillory::UICameraHooks::setCameraVisible = [](bool visible) {
+        if (Instance)
+            Instance->SetCameraVisible(visible);
+    };
 
     eng::Engine* e = eng::Engine::Current();
     const eng::PlatformProfile platform =

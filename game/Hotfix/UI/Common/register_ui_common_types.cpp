@@ -3,18 +3,11 @@
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "Hotfix/UI/Common/UICommonMgr.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/register_ui_types.h"
 
 void RegisterUICommonTypes(eng::TypeRegistry& types) {
     using K = eng::FieldKind;
-    // The toolkit does not register its camera yet; the overlay's template references one.
-    if (!types.Of<eng::ui::Camera>()) {
-        types.Register<eng::ui::Camera>("eng.ui.Camera")
-            .Field("orthographic", &eng::ui::Camera::orthographic, K::Bool)
-            .Field("fieldOfView", &eng::ui::Camera::fieldOfView, K::Float)
-            .Field("orthographicSize", &eng::ui::Camera::orthographicSize, K::Float)
-            .Field("nearClip", &eng::ui::Camera::nearClip, K::Float)
-            .Field("farClip", &eng::ui::Camera::farClip, K::Float);
-    }
+    eng::ui::RegisterUiTypes(types);
     const eng::TypeInfo* camera = types.Of<eng::ui::Camera>();
     const eng::TypeInfo* label = types.Of<eng::ui::Label>();
     const eng::TypeInfo* image = types.Of<eng::ui::Image>();
