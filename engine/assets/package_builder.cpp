@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <set>
@@ -330,6 +331,30 @@ void CheckStructure(SourceFile& src) {
     }
 }
 
+// Runs the check registered for a data asset's type (after CheckStructure).
+void RunDataCheck(const SourceFile& src, const PackageBuildOptions& options) {
+    if (src.rule->kind != "data" || options.dataChecks.empty()) {
+        return;
+    }
+    const auto& type = src.json->find("type")->get_ref<const std::string&>();
+    auto check = options.dataChecks.find(type);
+    if (check == options.dataChecks.end() || !check->second) {
+        return;
+    }
+    static const OrderedJson kNoFields = OrderedJson::object();
+    auto fields = src.json->find("fields");
+    std::string error;
+    try {
+        error = check->second(fields != src.json->end() ? *fields : kNoFields);
+    } catch (const std::exception& e) {
+        Refuse(fmt::format("{}: /fields: the check of type \"{}\" failed: {}", src.display, type,
+                           e.what()));
+    }
+    if (!error.empty()) {
+        Refuse(src.display + ": " + error);
+    }
+}
+
 // One name space of references: the package's addresses, or the resources' names.
 struct NameSpace {
     const char* what;  // "address" / "resource"
@@ -515,10 +540,12 @@ PackageBuild Build(const PackageBuildOptions& options) {
     for (auto& src : bundles) {
         out.inputs.push_back(src->file);
         CheckStructure(*src);
+        RunDataCheck(*src, options);
     }
     for (auto& src : resources) {
         out.inputs.push_back(src->file);
         CheckStructure(*src);
+        RunDataCheck(*src, options);
     }
 
     // The package: addresses and asset paths are each unique.

@@ -2,6 +2,7 @@
 // in a type or field name fails here rather than at start-up.
 #include <gtest/gtest.h>
 
+#include "content_checks.h"
 #include "engine/assets/asset_system.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package_builder.h"
@@ -19,7 +20,9 @@ protected:
 
 TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
     auto content = std::filesystem::path(FERROWICK_SOURCE_DIR) / "content";
-    auto build = eng::BuildPackage({content, GeneratedPackageInputs()});
+    eng::PackageBuildOptions options{content, GeneratedPackageInputs()};
+    AddGameDataChecks(options);
+    auto build = eng::BuildPackage(options);
     ASSERT_TRUE(build.ok) << build.error;
 
     auto& package = eng::Assets().CreatePackage(build.build.manifest.Package());

@@ -7,6 +7,7 @@
 
 #include "engine/assets/json_text.h"
 #include "engine/assets/package_builder.h"
+#include "game/content_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (options.contentDir.empty() || out.empty() || depfile.empty() != stamp.empty()) {
         return Usage();
     }
+    AddGameDataChecks(options);
     auto result = eng::BuildPackage(options);
     if (!result.ok) {
         std::fprintf(stderr, "package-builder: %s\n", result.error.c_str());

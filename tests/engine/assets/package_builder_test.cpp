@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/assets/json_text.h"
 #include "engine/assets/sha256.h"
@@ -233,6 +238,61 @@ TEST(PackageBuilder, RefusesBadContentNamingFileAndPlace) {
             EXPECT_NE(result.error.find(text), std::string::npos)
                 << "\"" << text << "\" not in: " << result.error;
         }
+    }
+}
+
+// A check keyed by type "Checked" that notes the "mark" of every asset it sees and refuses one
+// marked bad.
+eng::PackageBuildOptions CheckedOptions(const ContentFolder& c, std::vector<std::string>& seen) {
+    eng::PackageBuildOptions options{c.Content(), {c.Root() / "generated"}};
+    options.dataChecks["Checked"] = [&seen](const eng::OrderedJson& fields) -> std::string {
+        seen.push_back(fields.value("mark", "(no fields)"));
+        if (fields.value("throw", false))
+            throw std::runtime_error("boom");
+        return fields.value("bad", false) ? "/fields/bad: refused here" : "";
+    };
+    return options;
+}
+
+TEST(PackageBuilder, DataCheckRunsOnEveryDataAssetOfItsTypeAndNoOther) {
+    ContentFolder c;
+    c.Write("Resources/Cfg/InResources.asset.json",
+            R"({"type": "Checked", "fields": {"mark": "resource"}})");
+    c.Write("Bundles/Cfg/InBundles.asset.json",
+            R"({"type": "Checked", "fields": {"mark": "bundle"}})");
+    c.Write("Bundles/Cfg/Bare.asset.json", R"({"type": "Checked"})");
+    c.Write("Bundles/Cfg/Other.asset.json", R"({"type": "Other", "fields": {"mark": "other"}})");
+    c.Write("Bundles/Cfg/Text.bytes", R"({"type": "Checked", "fields": {"mark": "bytes"}})");
+    auto generated = c.Root() / "generated/Bundles/Gen";
+    fs::create_directories(generated);
+    std::ofstream(generated / "Generated.asset.json")
+        << R"({"type": "Checked", "fields": {"mark": "generated"}})";
+    std::vector<std::string> seen;
+    auto result = eng::BuildPackage(CheckedOptions(c, seen));
+    ASSERT_TRUE(result.ok) << result.error;
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"(no fields)", "bundle", "generated", "resource"}));
+}
+
+TEST(PackageBuilder, DataCheckRefusalNamesTheFileAndThePointer) {
+    const struct {
+        const char* file;
+        const char* fields;
+        const char* reason;  // the refusal after the file's path
+    } cases[] = {
+        {"Resources/Cfg/A.asset.json", R"({"bad": true})", ": /fields/bad: refused here"},
+        {"Bundles/Cfg/B.asset.json", R"({"bad": true})", ": /fields/bad: refused here"},
+        {"Bundles/Cfg/C.asset.json", R"({"throw": true})",
+         ": /fields: the check of type \"Checked\" failed: boom"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.file);
+        ContentFolder c;
+        c.Write(bad.file, std::string(R"({"type": "Checked", "fields": )") + bad.fields + "}");
+        std::vector<std::string> seen;
+        auto result = eng::BuildPackage(CheckedOptions(c, seen));
+        ASSERT_FALSE(result.ok);
+        EXPECT_EQ(result.error, (c.Content() / bad.file).generic_string() + bad.reason);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content_checks.h"
 #include "engine/assets/manifest.h"
 #include "engine/assets/package.h"
 #include "engine/assets/package_builder.h"
@@ -23,7 +24,10 @@ class ShippedPackage : public PackageTest {
 protected:
     ShippedPackage() {
         RegisterGameTypes(engine().Types());
-        auto result = eng::BuildPackage({ContentDir(), GeneratedDirs()});
+        // Built as the package builder tool builds it, with the game's data checks.
+        eng::PackageBuildOptions options{ContentDir(), GeneratedDirs()};
+        AddGameDataChecks(options);
+        auto result = eng::BuildPackage(options);
         EXPECT_TRUE(result.ok) << result.error;
         build = std::move(result.build);
         EXPECT_EQ(eng::WritePackageBuild(build, content.Root() / "data"), "");

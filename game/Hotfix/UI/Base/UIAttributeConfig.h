@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TinyGameGUI/Runtime/UIScreen.h"
+#include "engine/assets/json_text.h"
 
 namespace eng {
 class TypeRegistry;
@@ -28,5 +29,10 @@ public:
 // Registers the two classes above so the resource can be read from data ("UIType" is the
 // category number).
 void RegisterUIAttributeConfigTypes(eng::TypeRegistry& types);
+
+// Checks the "fields" of a UIAttributeConfig data asset as the package builder does: every
+// dataList entry has a known UIType, a TypeName and a FullTypeName ending in it. "" when fine,
+// else "<JSON pointer>: <reason>" for the first bad entry ("/fields/dataList/3/UIType: ...").
+std::string CheckUIAttributeConfigFields(const eng::OrderedJson& fields);
 
 }  // namespace Marrowfen::Quillory
