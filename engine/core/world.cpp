@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -350,9 +351,13 @@ void World::EndBatch() {
     auto components = std::move(batchComponents_);
     batchObjects_.clear();
     batchComponents_.clear();
+    std::unordered_set<const GameObject*> inBatch;
+    inBatch.reserve(objects.size());
     for (const auto& ref : objects)
-        if (GameObject* o = Lookup(ref))
+        if (GameObject* o = Lookup(ref)) {
             o->batched_ = false;
+            inBatch.insert(o);
+        }
     for (const auto& ref : components)
         if (Component* c = Lookup(ref))
             c->batched_ = false;
@@ -363,11 +368,7 @@ void World::EndBatch() {
         if (!o)
             continue;
         Transform* parent = o->GetTransform().Parent();
-        bool parentInBatch = false;
-        for (const auto& other : objects)
-            if (parent && Lookup(other) == &parent->GetObject())
-                parentInBatch = true;
-        if (!parentInBatch)
+        if (!parent || !inBatch.contains(&parent->GetObject()))
             CollectSubtree(*o, order);
     }
     std::vector<Ref<Component>> wake;
