@@ -156,6 +156,8 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
             break;
         }
     }
+    // A quit signalled from another thread since the last poll is reported too.
+    watch.Poll();
 
     auto report = [&](const std::string& text) {
         log.Print(text);
