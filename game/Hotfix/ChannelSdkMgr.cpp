@@ -14,6 +14,30 @@ std::function<int(int)>& ItemNumSource() {
     static std::function<int(int)> source;
     return source;
 }
+
+using ShowAdCall = eng::Task<bool> (ChannelSdkBase::*)(eng::CancellationToken);
+
+// One advert through the channel. A channel error becomes a logged false, so every caller hears
+// back; only a cancellation (the channel disposed at quit) ends without an answer.
+eng::Task<> ShowAdAsync(ChannelSdkBase& channel, ShowAdCall show, const char* failureLog,
+                        std::function<void(bool)> mResult) {
+    if (ChannelSdkMgr::GetItemNum(ChannelSdkMgr::kAdFreeItemId) >= 1) {
+        if (mResult)
+            mResult(true);
+        co_return;
+    }
+    bool result = false;
+    try {
+        result = co_await (channel.*show)(eng::CancellationToken::None());
+    } catch (const eng::OperationCanceled&) {
+        throw;
+    } catch (const std::exception& error) {
+        eng::LogError(failureLog + eng::ExceptionText(error));
+        result = false;
+    }
+    if (mResult)
+        mResult(result);
+}
 }  // namespace
 
 ChannelSdkMgr::ChannelSdkMgr() : mCurChannelSdk(std::make_unique<JOVR>()) {}
@@ -48,44 +72,14 @@ void ChannelSdkMgr::OnApplicationPause(bool pauseStatus) {
     mCurChannelSdk->OnApplicationPause(pauseStatus);
 }
 
-// A channel error becomes a logged false, so every caller hears back; only a cancellation
-// (the channel disposed at quit) ends without an answer.
 eng::Task<> ChannelSdkMgr::ShowSdkRewardAdAsync(std::function<void(bool)> mResult) {
-    if (GetItemNum(kAdFreeItemId) >= 1) {
-        if (mResult)
-            mResult(true);
-        co_return;
-    }
-    bool result = false;
-    try {
-        result = co_await mCurChannelSdk->ShowRewardAdAsync(eng::CancellationToken::None());
-    } catch (const eng::OperationCanceled&) {
-        throw;
-    } catch (const std::exception& error) {
-        eng::LogError("[ChannelSdkMgr] 激励视频失败: " + eng::ExceptionText(error));
-        result = false;
-    }
-    if (mResult)
-        mResult(result);
+    return ShowAdAsync(*mCurChannelSdk, &ChannelSdkBase::ShowRewardAdAsync,
+                       "[ChannelSdkMgr] 激励视频失败: ", std::move(mResult));
 }
 
 eng::Task<> ChannelSdkMgr::ShowSdkMidgameAdAsync(std::function<void(bool)> mResult) {
-    if (GetItemNum(kAdFreeItemId) >= 1) {
-        if (mResult)
-            mResult(true);
-        co_return;
-    }
-    bool result = false;
-    try {
-        result = co_await mCurChannelSdk->ShowSdkMidgameAdAsync(eng::CancellationToken::None());
-    } catch (const eng::OperationCanceled&) {
-        throw;
-    } catch (const std::exception& error) {
-        eng::LogError("[ChannelSdkMgr] 插屏广告失败: " + eng::ExceptionText(error));
-        result = false;
-    }
-    if (mResult)
-        mResult(result);
+    return ShowAdAsync(*mCurChannelSdk, &ChannelSdkBase::ShowSdkMidgameAdAsync,
+                       "[ChannelSdkMgr] 插屏广告失败: ", std::move(mResult));
 }
 
 std::tuple<int, std::string, std::string> ChannelSdkMgr::ParseGiftAnswer(

@@ -19,13 +19,6 @@ constexpr int kDownloadParallel = 10;
 constexpr int kDownloadRetries = 3;
 constexpr double kDownloadTimeout = 60;
 
-void Entered(const char* state) {
-    eng::LogInfo(fmt::format("{} OnEnter", state));
-}
-void Left(const char* state) {
-    eng::LogInfo(fmt::format("{} OnExit", state));
-}
-
 eng::Package* PackageOf(eng::StateMachine& machine) {
     auto name = machine.GetBlackboardValue<std::string>("PackageName");
     return name ? eng::Assets().GetPackage(*name) : nullptr;
@@ -37,16 +30,23 @@ void StartOnHost(eng::StateMachine& machine, eng::Routine routine) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-
-void FsmInitializePackage::OnEnter() {
-    Entered("FsmInitializePackage");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("初始化资源包！");
-    StartOnHost(*_machine, InitPackage(this));
+void PatchStateNode::OnEnter() {
+    eng::LogInfo(fmt::format("{} OnEnter", _name));
+    PatchEventDefine::PatchStepsChange::SendEventMessage(_tip);
+    Begin();
 }
 
-void FsmInitializePackage::OnExit() {
-    Left("FsmInitializePackage");
+void PatchStateNode::OnExit() {
+    eng::LogInfo(fmt::format("{} OnExit", _name));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FsmInitializePackage::FsmInitializePackage()
+    : PatchStateNode("FsmInitializePackage", "初始化资源包！") {}
+
+void FsmInitializePackage::Begin() {
+    StartOnHost(*_machine, InitPackage(this));
 }
 
 std::string FsmInitializePackage::GetHostServerURL() {
@@ -93,14 +93,11 @@ eng::Routine FsmInitializePackage::InitPackage(FsmInitializePackage* self) {
 
 // ---------------------------------------------------------------------------------------------
 
-void FsmRequestPackageVersion::OnEnter() {
-    Entered("FsmRequestPackageVersion");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("请求资源版本 !");
-    StartOnHost(*_machine, UpdatePackageVersion(this));
-}
+FsmRequestPackageVersion::FsmRequestPackageVersion()
+    : PatchStateNode("FsmRequestPackageVersion", "请求资源版本 !") {}
 
-void FsmRequestPackageVersion::OnExit() {
-    Left("FsmRequestPackageVersion");
+void FsmRequestPackageVersion::Begin() {
+    StartOnHost(*_machine, UpdatePackageVersion(this));
 }
 
 eng::Routine FsmRequestPackageVersion::UpdatePackageVersion(FsmRequestPackageVersion* self) {
@@ -125,14 +122,11 @@ eng::Routine FsmRequestPackageVersion::UpdatePackageVersion(FsmRequestPackageVer
 
 // ---------------------------------------------------------------------------------------------
 
-void FsmUpdatePackageManifest::OnEnter() {
-    Entered("FsmUpdatePackageManifest");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("更新资源清单！");
-    StartOnHost(*_machine, UpdateManifest(this));
-}
+FsmUpdatePackageManifest::FsmUpdatePackageManifest()
+    : PatchStateNode("FsmUpdatePackageManifest", "更新资源清单！") {}
 
-void FsmUpdatePackageManifest::OnExit() {
-    Left("FsmUpdatePackageManifest");
+void FsmUpdatePackageManifest::Begin() {
+    StartOnHost(*_machine, UpdateManifest(this));
 }
 
 eng::Routine FsmUpdatePackageManifest::UpdateManifest(FsmUpdatePackageManifest* self) {
@@ -156,14 +150,11 @@ eng::Routine FsmUpdatePackageManifest::UpdateManifest(FsmUpdatePackageManifest* 
 
 // ---------------------------------------------------------------------------------------------
 
-void FsmCreateDownloader::OnEnter() {
-    Entered("FsmCreateDownloader");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("创建资源下载器！");
-    CreateDownloader();
-}
+FsmCreateDownloader::FsmCreateDownloader()
+    : PatchStateNode("FsmCreateDownloader", "创建资源下载器！") {}
 
-void FsmCreateDownloader::OnExit() {
-    Left("FsmCreateDownloader");
+void FsmCreateDownloader::Begin() {
+    CreateDownloader();
 }
 
 void FsmCreateDownloader::CreateDownloader() {
@@ -186,14 +177,11 @@ void FsmCreateDownloader::CreateDownloader() {
 
 // ---------------------------------------------------------------------------------------------
 
-void FsmDownloadPackageFiles::OnEnter() {
-    Entered("FsmDownloadPackageFiles");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("开始下载资源文件！");
-    StartOnHost(*_machine, BeginDownload(this));
-}
+FsmDownloadPackageFiles::FsmDownloadPackageFiles()
+    : PatchStateNode("FsmDownloadPackageFiles", "开始下载资源文件！") {}
 
-void FsmDownloadPackageFiles::OnExit() {
-    Left("FsmDownloadPackageFiles");
+void FsmDownloadPackageFiles::Begin() {
+    StartOnHost(*_machine, BeginDownload(this));
 }
 
 eng::Routine FsmDownloadPackageFiles::BeginDownload(FsmDownloadPackageFiles* self) {
@@ -221,19 +209,17 @@ eng::Routine FsmDownloadPackageFiles::BeginDownload(FsmDownloadPackageFiles* sel
 
 // ---------------------------------------------------------------------------------------------
 
-void FsmDownloadPackageOver::OnEnter() {
-    Entered("FsmDownloadPackageOver");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("资源文件下载完毕！");
+FsmDownloadPackageOver::FsmDownloadPackageOver()
+    : PatchStateNode("FsmDownloadPackageOver", "资源文件下载完毕！") {}
+
+void FsmDownloadPackageOver::Begin() {
     _machine->ChangeState<FsmClearCacheBundle>();
 }
 
-void FsmDownloadPackageOver::OnExit() {
-    Left("FsmDownloadPackageOver");
-}
+FsmClearCacheBundle::FsmClearCacheBundle()
+    : PatchStateNode("FsmClearCacheBundle", "清理未使用的缓存文件！") {}
 
-void FsmClearCacheBundle::OnEnter() {
-    Entered("FsmClearCacheBundle");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("清理未使用的缓存文件！");
+void FsmClearCacheBundle::Begin() {
     auto* package = PackageOf(*_machine);
     if (package == nullptr) {
         _machine->ChangeState<FsmStartGame>();
@@ -244,20 +230,13 @@ void FsmClearCacheBundle::OnEnter() {
         [machine](eng::AsyncOperation&) { machine->ChangeState<FsmStartGame>(); });
 }
 
-void FsmClearCacheBundle::OnExit() {
-    Left("FsmClearCacheBundle");
-}
+FsmStartGame::FsmStartGame() : PatchStateNode("FsmStartGame", "开始游戏！") {}
 
 void FsmStartGame::OnCreate(eng::StateMachine& machine) {
+    PatchStateNode::OnCreate(machine);
     _owner = machine.Owner<PatchOperation>();
 }
 
-void FsmStartGame::OnEnter() {
-    Entered("FsmStartGame");
-    PatchEventDefine::PatchStepsChange::SendEventMessage("开始游戏！");
+void FsmStartGame::Begin() {
     _owner->SetFinish();
-}
-
-void FsmStartGame::OnExit() {
-    Left("FsmStartGame");
 }

@@ -7,90 +7,95 @@ class PatchOperation;
 
 // The patch flow's states. Each logs when it is entered and left and sends its tip on entry.
 
-class FsmInitializePackage : public eng::StateNode {
+class PatchStateNode : public eng::StateNode {
 public:
     void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    // Logs "<name> OnEnter", sends the tip, then does the state's work.
+    void OnEnter() final;
+    void OnExit() final;
+
+protected:
+    PatchStateNode(const char* name, const char* tip) : _name(name), _tip(tip) {}
+    // The state's work on entry.
+    virtual void Begin() = 0;
+
+    eng::StateMachine* _machine = nullptr;
+
+private:
+    const char* _name;
+    const char* _tip;
+};
+
+class FsmInitializePackage : public PatchStateNode {
+public:
+    FsmInitializePackage();
 
     // The package server for the current platform profile.
     static std::string GetHostServerURL();
 
 private:
+    void Begin() override;
     static eng::Routine InitPackage(FsmInitializePackage* self);
-    eng::StateMachine* _machine = nullptr;
 };
 
-class FsmRequestPackageVersion : public eng::StateNode {
+class FsmRequestPackageVersion : public PatchStateNode {
 public:
-    void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    FsmRequestPackageVersion();
 
 private:
+    void Begin() override;
     static eng::Routine UpdatePackageVersion(FsmRequestPackageVersion* self);
-    eng::StateMachine* _machine = nullptr;
 };
 
-class FsmUpdatePackageManifest : public eng::StateNode {
+class FsmUpdatePackageManifest : public PatchStateNode {
 public:
-    void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    FsmUpdatePackageManifest();
 
 private:
+    void Begin() override;
     static eng::Routine UpdateManifest(FsmUpdatePackageManifest* self);
-    eng::StateMachine* _machine = nullptr;
 };
 
-class FsmCreateDownloader : public eng::StateNode {
+class FsmCreateDownloader : public PatchStateNode {
 public:
-    void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    FsmCreateDownloader();
 
 private:
+    void Begin() override;
     void CreateDownloader();
-    eng::StateMachine* _machine = nullptr;
 };
 
-class FsmDownloadPackageFiles : public eng::StateNode {
+class FsmDownloadPackageFiles : public PatchStateNode {
 public:
-    void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    FsmDownloadPackageFiles();
 
 private:
+    void Begin() override;
     static eng::Routine BeginDownload(FsmDownloadPackageFiles* self);
-    eng::StateMachine* _machine = nullptr;
 };
 
-class FsmDownloadPackageOver : public eng::StateNode {
+class FsmDownloadPackageOver : public PatchStateNode {
 public:
-    void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    FsmDownloadPackageOver();
 
 private:
-    eng::StateMachine* _machine = nullptr;
+    void Begin() override;
 };
 
-class FsmClearCacheBundle : public eng::StateNode {
+class FsmClearCacheBundle : public PatchStateNode {
 public:
-    void OnCreate(eng::StateMachine& machine) override { _machine = &machine; }
-    void OnEnter() override;
-    void OnExit() override;
+    FsmClearCacheBundle();
 
 private:
-    eng::StateMachine* _machine = nullptr;
+    void Begin() override;
 };
 
-class FsmStartGame : public eng::StateNode {
+class FsmStartGame : public PatchStateNode {
 public:
+    FsmStartGame();
     void OnCreate(eng::StateMachine& machine) override;
-    void OnEnter() override;
-    void OnExit() override;
 
 private:
+    void Begin() override;
     PatchOperation* _owner = nullptr;
 };

@@ -66,6 +66,52 @@ void ThrowScripted(const Scenario& s, std::string_view sdk, std::string_view op)
         throw std::runtime_error("[Sim] scripted failure of " + name);
 }
 
+// The scenario's answer to this call of `sdk.op`, counted under `counter`; a scripted throw
+// leaves the call.
+const Answer& NextAnswer(SimService& s, const AnswerList& list, const char* counter,
+                         const char* sdk, const char* op) {
+    const Answer& a = list.At(s.NextIndex(counter));
+    if (a.kind == AnswerKind::Throw)
+        throw std::runtime_error(fmt::format("[Sim] scripted failure of {}.{}", sdk, op));
+    return a;
+}
+
+// Plays one answer of `sdk.op`: "never" (or a throw, past the call itself) is only logged;
+// otherwise reply(service, answer) runs after the answer's delay on its thread, unless the
+// service has gone by then.
+template <class Reply>
+void PlayAnswer(const std::shared_ptr<SimService>& s, const char* sdk, const char* op,
+                const Answer& a, Reply reply) {
+    if (a.kind == AnswerKind::Never || a.kind == AnswerKind::Throw) {
+        s->LogAnswer(sdk, op, "never");
+        return;
+    }
+    std::weak_ptr<SimService> weak = s;
+    Answer copy = a;
+    s->Deliver(a.afterFrames, a.afterSeconds, a.worker, [weak, copy, reply] {
+        if (auto svc = weak.lock())
+            reply(svc, copy);
+    });
+}
+
+// As PlayAnswer, then each further report the answer chains, scheduled from the main thread.
+template <class Reply>
+void PlayAnswerChain(const std::shared_ptr<SimService>& s, const char* sdk, const char* op,
+                     const Answer& a, Reply reply) {
+    PlayAnswer(s, sdk, op, a,
+               [sdk, op, reply](const std::shared_ptr<SimService>& svc, const Answer& copy) {
+                   reply(svc, copy);
+                   if (!copy.then)
+                       return;
+                   std::weak_ptr<SimService> weak = svc;
+                   auto next = copy.then;
+                   eng::MainThread::Post([weak, sdk, op, next, reply] {
+                       if (auto again = weak.lock())
+                           PlayAnswerChain(again, sdk, op, *next, reply);
+                   });
+               });
+}
+
 // Store -----------------------------------------------------------------------------------------
 
 class SimStore : public StoreSdk {
@@ -77,46 +123,25 @@ public:
         auto s = service_;
         s->Record("store", "InitAntiAddictionLogin",
                   {{"gameId", gameId}, {"orientation", std::to_string(orientation)}});
-        const Answer& a = s->GetScenario().login.At(s->NextIndex("login"));
-        if (a.kind == AnswerKind::Throw)
-            throw std::runtime_error("[Sim] scripted failure of store.InitAntiAddictionLogin");
-        Play(s, a, std::move(listener));
-    }
-
-    static void Play(const std::shared_ptr<SimService>& s, const Answer& a,
-                     std::shared_ptr<AntiAddictionLoginListener> listener) {
-        if (a.kind == AnswerKind::Never || a.kind == AnswerKind::Throw) {
-            s->LogAnswer("store", "InitAntiAddictionLogin", "never");
-            return;
-        }
-        std::weak_ptr<SimService> weak = s;
-        Answer copy = a;
-        s->Deliver(a.afterFrames, a.afterSeconds, a.worker, [weak, copy, listener] {
-            auto svc = weak.lock();
-            if (!svc)
-                return;
-            if (copy.kind == AnswerKind::Succeed) {
-                svc->LogAnswer("store", "InitAntiAddictionLogin",
-                               copy.userId ? "succeed user " + *copy.userId : "succeed no user");
-                if (copy.userId) {
-                    StoreUser user{*copy.userId};
-                    listener->OnSucceed(&user);
-                } else {
-                    listener->OnSucceed(nullptr);
-                }
-            } else {
-                svc->LogAnswer("store", "InitAntiAddictionLogin", AnswerText(copy));
-                listener->OnFailed(copy.code, copy.message);
-            }
-            if (copy.then) {
-                // Further reports are scheduled from the main thread.
-                auto next = copy.then;
-                eng::MainThread::Post([weak, next, listener] {
-                    if (auto again = weak.lock())
-                        Play(again, *next, listener);
-                });
-            }
-        });
+        const Answer& a =
+            NextAnswer(*s, s->GetScenario().login, "login", "store", "InitAntiAddictionLogin");
+        PlayAnswerChain(s, "store", "InitAntiAddictionLogin", a,
+                        [listener](const std::shared_ptr<SimService>& svc, const Answer& copy) {
+                            if (copy.kind == AnswerKind::Succeed) {
+                                svc->LogAnswer("store", "InitAntiAddictionLogin",
+                                               copy.userId ? "succeed user " + *copy.userId
+                                                           : "succeed no user");
+                                if (copy.userId) {
+                                    StoreUser user{*copy.userId};
+                                    listener->OnSucceed(&user);
+                                } else {
+                                    listener->OnSucceed(nullptr);
+                                }
+                            } else {
+                                svc->LogAnswer("store", "InitAntiAddictionLogin", AnswerText(copy));
+                                listener->OnFailed(copy.code, copy.message);
+                            }
+                        });
     }
 
 private:
@@ -134,37 +159,15 @@ public:
         auto s = service_;
         s->Record("aux", "Init",
                   {{"gameId", gameId}, {"orientation", std::to_string(orientation)}});
-        const Answer& a = s->GetScenario().auxInit.At(s->NextIndex("auxInit"));
-        if (a.kind == AnswerKind::Throw)
-            throw std::runtime_error("[Sim] scripted failure of aux.Init");
-        Play(s, a, std::move(listener));
-    }
-
-    static void Play(const std::shared_ptr<SimService>& s, const Answer& a,
-                     std::shared_ptr<AuxInitListener> listener) {
-        if (a.kind == AnswerKind::Never || a.kind == AnswerKind::Throw) {
-            s->LogAnswer("aux", "Init", "never");
-            return;
-        }
-        std::weak_ptr<SimService> weak = s;
-        Answer copy = a;
-        s->Deliver(a.afterFrames, a.afterSeconds, a.worker, [weak, copy, listener] {
-            auto svc = weak.lock();
-            if (!svc)
-                return;
-            svc->LogAnswer("aux", "Init", AnswerText(copy));
-            if (copy.kind == AnswerKind::Succeed)
-                listener->OnSucceed();
-            else
-                listener->OnFailed(copy.code, copy.message);
-            if (copy.then) {
-                auto next = copy.then;
-                eng::MainThread::Post([weak, next, listener] {
-                    if (auto again = weak.lock())
-                        Play(again, *next, listener);
-                });
-            }
-        });
+        const Answer& a = NextAnswer(*s, s->GetScenario().auxInit, "auxInit", "aux", "Init");
+        PlayAnswerChain(s, "aux", "Init", a,
+                        [listener](const std::shared_ptr<SimService>& svc, const Answer& copy) {
+                            svc->LogAnswer("aux", "Init", AnswerText(copy));
+                            if (copy.kind == AnswerKind::Succeed)
+                                listener->OnSucceed();
+                            else
+                                listener->OnFailed(copy.code, copy.message);
+                        });
     }
 
     void CheckGiftCode(const std::string& deviceId, const std::string& code,
@@ -474,29 +477,20 @@ public:
                            bool mainThread) override {
         auto s = service_;
         s->Record("ads", "LoadRewardVideoAd", SlotArgs(slot, mainThread));
-        const Answer& a = s->GetScenario().rewardLoad.At(s->NextIndex("rewardLoad"));
-        if (a.kind == AnswerKind::Throw)
-            throw std::runtime_error("[Sim] scripted failure of ads.LoadRewardVideoAd");
-        if (a.kind == AnswerKind::Never) {
-            s->LogAnswer("ads", "LoadRewardVideoAd", "never");
-            return;
-        }
-        std::weak_ptr<SimService> weak = s;
-        Answer copy = a;
-        s->Deliver(a.afterFrames, a.afterSeconds, a.worker, [weak, copy, listener] {
-            auto svc = weak.lock();
-            if (!svc)
-                return;
-            svc->LogAnswer("ads", "LoadRewardVideoAd", AnswerText(copy));
-            if (copy.kind == AnswerKind::Fail) {
-                listener->OnError(copy.code, copy.message);
-                return;
-            }
-            auto ad = std::make_shared<SimRewardAd>(svc);
-            listener->OnRewardVideoAdLoad(ad);
-            listener->OnRewardVideoCached();
-            listener->OnRewardVideoCached(ad);
-        });
+        const Answer& a =
+            NextAnswer(*s, s->GetScenario().rewardLoad, "rewardLoad", "ads", "LoadRewardVideoAd");
+        PlayAnswer(s, "ads", "LoadRewardVideoAd", a,
+                   [listener](const std::shared_ptr<SimService>& svc, const Answer& copy) {
+                       svc->LogAnswer("ads", "LoadRewardVideoAd", AnswerText(copy));
+                       if (copy.kind == AnswerKind::Fail) {
+                           listener->OnError(copy.code, copy.message);
+                           return;
+                       }
+                       auto ad = std::make_shared<SimRewardAd>(svc);
+                       listener->OnRewardVideoAdLoad(ad);
+                       listener->OnRewardVideoCached();
+                       listener->OnRewardVideoCached(ad);
+                   });
     }
 
     void LoadFullScreenVideoAd(const AdSlot& slot,
@@ -504,29 +498,20 @@ public:
                                bool mainThread) override {
         auto s = service_;
         s->Record("ads", "LoadFullScreenVideoAd", SlotArgs(slot, mainThread));
-        const Answer& a = s->GetScenario().fullScreenLoad.At(s->NextIndex("fullScreenLoad"));
-        if (a.kind == AnswerKind::Throw)
-            throw std::runtime_error("[Sim] scripted failure of ads.LoadFullScreenVideoAd");
-        if (a.kind == AnswerKind::Never) {
-            s->LogAnswer("ads", "LoadFullScreenVideoAd", "never");
-            return;
-        }
-        std::weak_ptr<SimService> weak = s;
-        Answer copy = a;
-        s->Deliver(a.afterFrames, a.afterSeconds, a.worker, [weak, copy, listener] {
-            auto svc = weak.lock();
-            if (!svc)
-                return;
-            svc->LogAnswer("ads", "LoadFullScreenVideoAd", AnswerText(copy));
-            if (copy.kind == AnswerKind::Fail) {
-                listener->OnError(copy.code, copy.message);
-                return;
-            }
-            auto ad = std::make_shared<SimFullScreenAd>(svc);
-            listener->OnFullScreenVideoAdLoad(ad);
-            listener->OnFullScreenVideoCached();
-            listener->OnFullScreenVideoCached(ad);
-        });
+        const Answer& a = NextAnswer(*s, s->GetScenario().fullScreenLoad, "fullScreenLoad", "ads",
+                                     "LoadFullScreenVideoAd");
+        PlayAnswer(s, "ads", "LoadFullScreenVideoAd", a,
+                   [listener](const std::shared_ptr<SimService>& svc, const Answer& copy) {
+                       svc->LogAnswer("ads", "LoadFullScreenVideoAd", AnswerText(copy));
+                       if (copy.kind == AnswerKind::Fail) {
+                           listener->OnError(copy.code, copy.message);
+                           return;
+                       }
+                       auto ad = std::make_shared<SimFullScreenAd>(svc);
+                       listener->OnFullScreenVideoAdLoad(ad);
+                       listener->OnFullScreenVideoCached();
+                       listener->OnFullScreenVideoCached(ad);
+                   });
     }
 
 private:
@@ -571,29 +556,19 @@ public:
     void Start(std::function<void(bool, const std::string&)> callback) override {
         auto s = service_;
         s->Record("ads", "Start", {});
-        const Answer& a = s->GetScenario().adStart.At(s->NextIndex("adStart"));
-        if (a.kind == AnswerKind::Throw)
-            throw std::runtime_error("[Sim] scripted failure of ads.Start");
-        if (a.kind == AnswerKind::Never) {
-            s->LogAnswer("ads", "Start", "never");
-            return;
-        }
-        std::weak_ptr<SimService> weak = s;
-        Answer copy = a;
+        const Answer& a = NextAnswer(*s, s->GetScenario().adStart, "adStart", "ads", "Start");
         auto ready = ready_;
-        s->Deliver(a.afterFrames, a.afterSeconds, a.worker, [weak, copy, callback, ready] {
-            auto svc = weak.lock();
-            if (!svc)
-                return;
-            const bool ok = copy.kind == AnswerKind::Succeed;
-            const std::string message =
-                copy.message.empty() ? (ok ? "ok" : "failed") : copy.message;
-            svc->LogAnswer("ads", "Start", ok ? "succeed " + message : AnswerText(copy));
-            if (ok)
-                ready->store(true);
-            if (callback)
-                callback(ok, message);
-        });
+        PlayAnswer(s, "ads", "Start", a,
+                   [callback, ready](const std::shared_ptr<SimService>& svc, const Answer& copy) {
+                       const bool ok = copy.kind == AnswerKind::Succeed;
+                       const std::string message =
+                           copy.message.empty() ? (ok ? "ok" : "failed") : copy.message;
+                       svc->LogAnswer("ads", "Start", ok ? "succeed " + message : AnswerText(copy));
+                       if (ok)
+                           ready->store(true);
+                       if (callback)
+                           callback(ok, message);
+                   });
     }
 
     // Asked every frame by waits, so not recorded.

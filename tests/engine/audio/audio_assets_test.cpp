@@ -9,32 +9,13 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "tests/engine/assets/package_fixture.h"
+#include "tests/support/wav_file.h"
 
 namespace {
 
 // A 16-bit mono 8 kHz clip of `frames` frames; `cut` bytes short when asked.
 std::string Wav(std::uint32_t frames, std::size_t cut = 0) {
-    std::string out = "RIFF";
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>(v >> 8));
-    };
-    u32(36 + frames * 2);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(frames * 2);
-    out.append(frames * 2, '\x10');
+    std::string out = MonoWav8k(frames, [](std::uint32_t) { return 0x1010; });
     out.resize(out.size() - cut);
     return out;
 }

@@ -16,6 +16,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/core/transform.h"
 #include "tests/engine/assets/package_fixture.h"
+#include "tests/support/wav_file.h"
 #include "tools/tablec/table_access.h"
 
 namespace {
@@ -48,29 +49,7 @@ F::Audio AudioRow(std::string id, std::string prefab, int oneShot, int maxNum, f
 // A 16-bit mono 8 kHz clip of the given length.
 std::string Wav(double seconds) {
     const auto frames = static_cast<std::uint32_t>(std::lround(seconds * 8000));
-    std::string out = "RIFF";
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>(v >> 8));
-    };
-    u32(36 + frames * 2);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        u16(static_cast<std::uint16_t>(i % 2 ? 8000 : -8000));
-    return out;
+    return MonoWav8k(frames, [](std::uint32_t i) { return i % 2 ? 8000 : -8000; });
 }
 
 // A package of sound templates, the audio table, and a manager on a mixer with the game's groups.

@@ -122,6 +122,23 @@ TEST_F(PatchFlow, OfflinePathSendsTheTipsOfItsFourStatesAndFinishes) {
     EXPECT_EQ(logs().Count(eng::LogType::Warning), 0);
 }
 
+TEST_F(PatchFlow, EachStateLogsItsEntryAndItsExitUnderItsOwnName) {
+    auto op = Start(eng::PlayMode::Offline);
+    StepUntil(op, 100);
+    ASSERT_TRUE(op->Succeeded());
+    std::vector<std::string> changes;
+    for (const auto& m : logs().messages) {
+        if (m.text.ends_with(" OnEnter") || m.text.ends_with(" OnExit")) {
+            changes.push_back(m.text);
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<std::string>{
+                           "FsmInitializePackage OnEnter", "FsmInitializePackage OnExit",
+                           "FsmRequestPackageVersion OnEnter", "FsmRequestPackageVersion OnExit",
+                           "FsmUpdatePackageManifest OnEnter", "FsmUpdatePackageManifest OnExit",
+                           "FsmStartGame OnEnter"}));
+}
+
 TEST_F(PatchFlow, HostRunAgainstTheServerEndsInTheFinish) {
     auto op = Start(eng::PlayMode::Host);
     StepUntil(op, 100);

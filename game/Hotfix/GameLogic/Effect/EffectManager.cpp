@@ -91,6 +91,33 @@ void ResetLocalPose(eng::Transform& t) {
     t.SetLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
 }
 
+std::shared_ptr<EffectItem> NewItem(const std::string& prefabName, float showTime,
+                                    eng::GameObject& go) {
+    auto item = std::make_shared<EffectItem>();
+    item->MPrefabName = prefabName;
+    item->MMaxTime = item->MCurTime = showTime;
+    item->MGO = &go;
+    item->MTransform = &go.GetTransform();
+    item->MBulletAgent = go.GetComponentInChildren<KpBulletLogicAgent>(true);
+    return item;
+}
+
+// An instance of a loaded template under the parent; null when none came or the manager was
+// released meanwhile (a late instance is destroyed then, as no pool will take it back).
+eng::Task<eng::GameObject*> InstantiateWhileAlive(std::shared_ptr<eng::AssetHandle> handle,
+                                                  eng::Transform* parent, std::weak_ptr<int> life) {
+    auto op = handle->InstantiateAsync(parent, true);
+    auto wait = eng::AwaitOperation(op);
+    co_await std::move(wait);
+    eng::GameObject* go = op->Result();
+    if (life.expired()) {
+        if (go != nullptr)
+            eng::Destroy(*go);
+        co_return nullptr;
+    }
+    co_return go;
+}
+
 }  // namespace
 
 EffectManager::EffectManager() {
@@ -375,13 +402,9 @@ void EffectManager::OnEffectGOPreloaded(std::vector<WeightedInstantiate>& outLis
         eng::GameObject* go = triple.operation ? triple.operation->Result() : nullptr;
         if (go == nullptr)
             continue;
-        auto item = std::make_shared<EffectItem>();
-        item->MPrefabName = triple.name;
         auto time = effectMaxShowTimeDic.find(triple.name);
-        item->MMaxTime = item->MCurTime = time == effectMaxShowTimeDic.end() ? 0.f : time->second;
-        item->MGO = go;
-        item->MTransform = &go->GetTransform();
-        item->MBulletAgent = go->GetComponentInChildren<KpBulletLogicAgent>(true);
+        auto item =
+            NewItem(triple.name, time == effectMaxShowTimeDic.end() ? 0.f : time->second, *go);
         eng::Transform& t = go->GetTransform();
         if (KpBulletLogicAgent* agent = item->MBulletAgent.Get()) {
             if (!go->ActiveSelf())
@@ -643,26 +666,16 @@ eng::Task<> EffectManager::ShowPlayerEffectAsyncLoad(std::string id, std::string
         point = pointRef.Get();
         if (point == nullptr)
             continue;  // the fighter went while the template loaded
-        auto op = handle->InstantiateAsync(point, true);
-        auto wait = eng::AwaitOperation(op);
-        co_await std::move(wait);
-        eng::GameObject* go = op->Result();
-        if (!IsAlive(life)) {
-            if (go != nullptr)
-                eng::Destroy(*go);
+        auto instantiate = InstantiateWhileAlive(handle, point, life);
+        eng::GameObject* go = co_await std::move(instantiate);
+        if (!IsAlive(life))
             co_return;
-        }
         row = FindRow(id);
         v = view.Get();
         if (go == nullptr || row == nullptr)
             continue;
         eng::LogWarning("[EffectManager] 特效池为空，运行时加载：" + go->Name());
-        auto item = std::make_shared<EffectItem>();
-        item->MPrefabName = prefabName;
-        item->MMaxTime = item->MCurTime = row->Showtime;
-        item->MGO = go;
-        item->MTransform = &go->GetTransform();
-        item->MBulletAgent = go->GetComponentInChildren<KpBulletLogicAgent>(true);
+        auto item = NewItem(prefabName, row->Showtime, *go);
         ResetLocalPose(go->GetTransform());
         go->SetActive(true);
         if (auto* trigger = go->GetComponent<Role03SkillTrigger>(); trigger && v)
@@ -749,27 +762,15 @@ eng::Task<> EffectManager::ShowEffectAtPositionAsync(std::string inEftCfgId, Com
         eng::LogError("加载位置特效失败：" + prefabName);
         co_return;
     }
-    auto op = handle->InstantiateAsync(nullptr, true);
-    auto wait = eng::AwaitOperation(op);
-    co_await std::move(wait);
-    eng::GameObject* go = op->Result();
-    if (!IsAlive(life)) {
-        if (go != nullptr)
-            eng::Destroy(*go);
-        co_return;
-    }
+    auto instantiate = InstantiateWhileAlive(handle, nullptr, life);
+    eng::GameObject* go = co_await std::move(instantiate);
     if (go == nullptr)
         co_return;
     eng::Transform& t = go->GetTransform();
     t.SetPosition(position);
     t.SetRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
     eng::LogWarning("[EffectManager] 特效池为空，运行时加载：" + go->Name());
-    auto item = std::make_shared<EffectItem>();
-    item->MPrefabName = prefabName;
-    item->MMaxTime = item->MCurTime = showTime;
-    item->MGO = go;
-    item->MTransform = &t;
-    item->MBulletAgent = go->GetComponentInChildren<KpBulletLogicAgent>(true);
+    auto item = NewItem(prefabName, showTime, *go);
     t.SetLocalScale(scale);
     go->SetActive(true);
     const int id = GetEftGuid();
@@ -953,25 +954,13 @@ eng::Task<> EffectManager::ShowBulletAsyncLoadOne(std::string id, std::string pr
         eng::LogError("加载子弹特效失败：" + prefabName);
         co_return;
     }
-    auto op = handle->InstantiateAsync(root.Get(), true);
-    auto wait = eng::AwaitOperation(op);
-    co_await std::move(wait);
-    eng::GameObject* go = op->Result();
-    if (!IsAlive(life)) {
-        if (go != nullptr)
-            eng::Destroy(*go);
-        co_return;
-    }
+    auto instantiate = InstantiateWhileAlive(handle, root.Get(), life);
+    eng::GameObject* go = co_await std::move(instantiate);
     if (go == nullptr)
         co_return;
     ResetLocalPose(go->GetTransform());
     eng::LogWarning("[EffectManager] 特效池为空，运行时加载：" + go->Name());
-    auto item = std::make_shared<EffectItem>();
-    item->MPrefabName = prefabName;
-    item->MMaxTime = item->MCurTime = showTime;
-    item->MGO = go;
-    item->MTransform = &go->GetTransform();
-    item->MBulletAgent = go->GetComponentInChildren<KpBulletLogicAgent>(true);
+    auto item = NewItem(prefabName, showTime, *go);
     SetupBulletFromPool(item, root.Get(), point.Get(), callback);
 }
 
