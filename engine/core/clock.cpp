@@ -25,12 +25,14 @@ void Clock::SetMaximumDeltaTime(double seconds) {
 
 void Clock::BeginFrame(double unscaledDelta, double realtimeAdvance) {
     unscaledDelta = std::max(0.0, unscaledDelta);
-    ++frameCount_;
+    frameCount_.fetch_add(1, std::memory_order_relaxed);
     unscaledDelta_ = unscaledDelta;
     delta_ = std::min(unscaledDelta, maxDelta_) * timeScale_;
     time_ += delta_;
     unscaledTime_ += unscaledDelta;
-    realtime_ += std::max(0.0, realtimeAdvance);
+    // Only the main thread writes the real time.
+    realtime_.store(realtime_.load(std::memory_order_relaxed) + std::max(0.0, realtimeAdvance),
+                    std::memory_order_relaxed);
     accumulator_ += delta_;
 }
 

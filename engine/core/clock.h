@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace eng {
@@ -17,13 +18,14 @@ public:
     double UnscaledDeltaTime() const { return inFixed_ ? fixedDelta_ : unscaledDelta_; }
     double Time() const { return inFixed_ ? fixedTime_ : time_; }
     double UnscaledTime() const { return unscaledTime_; }
-    // Monotonic real time in paced runs; in stepped runs the sum of the steps' deltas.
-    double RealtimeSinceStartup() const { return realtime_; }
+    // Monotonic real time in paced runs; in stepped runs the sum of the steps' deltas. Readable
+    // from any thread (crash reports and log sinks run off the main thread).
+    double RealtimeSinceStartup() const { return realtime_.load(std::memory_order_relaxed); }
     double TimeScale() const { return timeScale_; }
     // 0 or more; at 0 scaled time, scaled delays and fixed steps stop. Negative values become 0.
     void SetTimeScale(double scale);
-    // 1 during the first frame.
-    std::int64_t FrameCount() const { return frameCount_; }
+    // 1 during the first frame. Readable from any thread, like the real time.
+    std::int64_t FrameCount() const { return frameCount_.load(std::memory_order_relaxed); }
     double FixedDeltaTime() const { return fixedDelta_; }
     void SetFixedDeltaTime(double seconds);
     double MaximumDeltaTime() const { return maxDelta_; }
@@ -43,13 +45,13 @@ private:
     double unscaledDelta_ = 0.0;
     double time_ = 0.0;
     double unscaledTime_ = 0.0;
-    double realtime_ = 0.0;
+    std::atomic<double> realtime_{0.0};
     double timeScale_ = 1.0;
     double fixedDelta_ = kDefaultFixedDelta;
     double maxDelta_ = kDefaultMaxDelta;
     double fixedTime_ = 0.0;
     double accumulator_ = 0.0;
-    std::int64_t frameCount_ = 0;
+    std::atomic<std::int64_t> frameCount_{0};
     std::int64_t fixedSteps_ = 0;
     bool inFixed_ = false;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "ChannelSdks/Sim/Scenario.h"
@@ -262,6 +264,28 @@ TEST_F(BridgeTest, ThrowingSdkCallsGiveTheirWarningsAndLeaveTheFlagsAsExpected) 
         EXPECT_GE(CountLogs(c.type, c.log), 1);
         ChannelSdks::ResetSdks();
     }
+}
+
+// The repeat check reads the engine's real time while the main thread advances it.
+TEST_F(BridgeTest, ErrorsRaisedOffTheMainThreadWhileFramesRunAreEachReported) {
+    Install();
+    Consent();
+    Bridge::Init(false);
+    constexpr int kErrors = 40;
+    std::atomic<bool> done{false};
+    std::thread worker([&done] {
+        for (int i = 0; i < kErrors; ++i)
+            ChannelSdks::RaiseUnhandledError(
+                std::make_exception_ptr(std::runtime_error("worker " + std::to_string(i))));
+        done = true;
+    });
+    while (!done.load())
+        Step();
+    worker.join();
+    int fromWorker = 0;
+    for (const auto& r : CrashLogs())
+        fromWorker += r.rfind("std::runtime_error: worker ", 0) == 0;
+    EXPECT_EQ(fromWorker, kErrors);
 }
 
 TEST_F(BridgeTest, UnhandledErrorsFromTwoThreadsAreBothReported) {
