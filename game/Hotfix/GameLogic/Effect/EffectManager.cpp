@@ -481,6 +481,16 @@ bool EffectManager::WarnIfNotPrepared() {
     return true;
 }
 
+bool EffectManager::MayShowFor(const PlayerView* view) {
+    if (WarnIfNotPrepared())
+        return false;
+    if (view == nullptr) {
+        eng::LogError(LogViewNull);
+        return false;
+    }
+    return IsShot();
+}
+
 EffectManager::ItemPtr EffectManager::TakeIdle(const std::string& prefabName) {
     auto it = freeDic.find(prefabName);
     if (it == freeDic.end())
@@ -602,13 +612,7 @@ eng::Task<std::shared_ptr<eng::AssetHandle>> EffectManager::LoadTemplate(std::st
 eng::Task<> EffectManager::ShowPlayerEffectAsync(std::string inEftCfgId, PlayerView* inView,
                                                  float inLenScale,
                                                  GuidCallback setEffectGuidCallback) {
-    if (WarnIfNotPrepared())
-        co_return;
-    if (inView == nullptr) {
-        eng::LogError(LogViewNull);
-        co_return;
-    }
-    if (!IsShot())
+    if (!MayShowFor(inView))
         co_return;
     const CombatCamp camp = CampOf(*inView);
     const std::string prefabName = GetEffectPrefabName(inEftCfgId, camp);
@@ -856,13 +860,7 @@ eng::Task<> EffectManager::ShowBullet(std::string inEftCfgId, PlayerView* inView
 eng::Task<> EffectManager::ShowBullet(std::string inEftCfgId, PlayerView* inView,
                                       eng::Transform* inbulletRootTR, eng::Transform* spawnPoint,
                                       BulletCallback showCallback) {
-    if (WarnIfNotPrepared())
-        co_return;
-    if (inView == nullptr) {
-        eng::LogError(LogViewNull);
-        co_return;
-    }
-    if (!IsShot())
+    if (!MayShowFor(inView))
         co_return;
     const F::Effect* row = FindRow(inEftCfgId);
     if (row == nullptr) {

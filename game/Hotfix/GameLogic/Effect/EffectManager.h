@@ -147,6 +147,8 @@ private:
     void AddPreloadEntry(const cfg::Ferrowick::Effect& row, CombatCamp camp, int count);
     void AddPreloadCount(const std::string& name, int count);
     bool WarnIfNotPrepared();
+    // The guards of a show for a fighter: prepared (warned once), a view (error), shooting on.
+    bool MayShowFor(const PlayerView* view);
     static std::string PrefabNameFor(const cfg::Ferrowick::Effect& row, CombatCamp camp);
     static const cfg::Ferrowick::Effect* FindRow(const std::string& id);
     void CollectHangPoints(PlayerView& view, const cfg::Ferrowick::Effect& row);

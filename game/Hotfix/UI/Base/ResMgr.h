@@ -137,6 +137,10 @@ private:
 
     eng::Task<> SwitchToCombat(SceneRowData row, eng::CancellationToken token);
     eng::Task<> SwitchToMainCity(SceneRowData row, eng::CancellationToken token);
+    // The end both switches share: the screens' templates, the short wait, the loading screen
+    // gone and the first screen opened.
+    eng::Task<> PreloadScreensAndEndLoading(std::vector<std::string> screens, float uiWeight,
+                                            eng::CancellationToken token);
     eng::CancellationToken RenewCancellation();
     eng::Task<> LoadScene(std::string name, bool mainCity, eng::CancellationToken token);
     void OnSceneLoaded();

@@ -347,19 +347,11 @@ eng::Task<> ResMgr::SwitchToCombat(SceneRowData row, eng::CancellationToken toke
 
     co_await WaitForUIMgrAwakeAsync(token);
     {
-        auto screens = GetPreloadUIList(row.PreloadUIArray, uiWeight);
-        co_await eng::WhenAll(std::move(screens));
+        auto finish = PreloadScreensAndEndLoading(row.PreloadUIArray, uiWeight, token);
+        co_await std::move(finish);
     }
-    token.ThrowIfCancellationRequested();
-
-    mgrState = MgrState::Finished;
-    co_await eng::Delay(kHideLoadingDelay);
-    token.ThrowIfCancellationRequested();
-
-    LoadingEnd();
-    if (!row.PreloadUIArray.empty())
-        Ev::OpenUI::SendEventMessage(row.PreloadUIArray.front(), eng::AnyRef::Empty());
-    else if (row.guide)
+    // The beginner match preloads no screen: its guide opens by class.
+    if (row.PreloadUIArray.empty() && row.guide)
         OpenByClass("UICombatGuide");
     ShowBackground(false);
     Ev::SetRoleSkinAvaterVisible::SendEventMessage(false);
@@ -393,8 +385,22 @@ eng::Task<> ResMgr::SwitchToMainCity(SceneRowData row, eng::CancellationToken to
 
     completedWeight += uiWeight;
     {
-        auto screens = GetPreloadUIList(row.PreloadUIArray, uiWeight);
-        co_await eng::WhenAll(std::move(screens));
+        auto finish = PreloadScreensAndEndLoading(row.PreloadUIArray, uiWeight, token);
+        co_await std::move(finish);
+    }
+    if (!row.Bgm.empty() && GameAudioMgr::Instance != nullptr) {
+        co_await GameAudioMgr::Instance->PreloadBgmAsync(row.Bgm);
+        token.ThrowIfCancellationRequested();
+        if (GameAudioMgr::Instance != nullptr)
+            GameAudioMgr::Instance->PlayBGM(row.Bgm, kBgmDelay);
+    }
+}
+
+eng::Task<> ResMgr::PreloadScreensAndEndLoading(std::vector<std::string> screens, float uiWeight,
+                                                eng::CancellationToken token) {
+    {
+        auto loads = GetPreloadUIList(screens, uiWeight);
+        co_await eng::WhenAll(std::move(loads));
     }
     token.ThrowIfCancellationRequested();
 
@@ -403,14 +409,8 @@ eng::Task<> ResMgr::SwitchToMainCity(SceneRowData row, eng::CancellationToken to
     token.ThrowIfCancellationRequested();
 
     LoadingEnd();
-    if (!row.PreloadUIArray.empty())
-        Ev::OpenUI::SendEventMessage(row.PreloadUIArray.front(), eng::AnyRef::Empty());
-    if (!row.Bgm.empty() && GameAudioMgr::Instance != nullptr) {
-        co_await GameAudioMgr::Instance->PreloadBgmAsync(row.Bgm);
-        token.ThrowIfCancellationRequested();
-        if (GameAudioMgr::Instance != nullptr)
-            GameAudioMgr::Instance->PlayBGM(row.Bgm, kBgmDelay);
-    }
+    if (!screens.empty())
+        Ev::OpenUI::SendEventMessage(screens.front(), eng::AnyRef::Empty());
 }
 
 eng::Task<> ResMgr::UpdateProgress() {

@@ -97,6 +97,13 @@ protected:
         eng::Assets().SetDefaultPackage(package);
     }
 
+    // The usual start of a test: the package, the tables and one fighter seated.
+    void BuildAndSeat(int roleId = 1001, CombatCamp camp = CombatCamp::Camp1, bool isShot = true) {
+        BuildAndInit();
+        InstallTables(isShot);
+        Seat(roleId, camp);
+    }
+
     // The tables from the rows given so far, and a tuning asset.
     void InstallTables(bool isShot = true) {
         std::map<std::string, std::vector<std::uint8_t>> files;

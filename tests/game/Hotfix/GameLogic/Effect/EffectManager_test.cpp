@@ -73,9 +73,7 @@ TEST_F(EffectTest, LoadsCarrySixTenthsAndInstancesFourTenthsOfTheEffectsShare) {
                EffectRow("c", "Eft_C", 0, {}, 1.f, 4)};
     for (const char* name : {"Eft_A", "Eft_B", "Eft_C"})
         PlainTemplate(name);
-    BuildAndInit();
-    InstallTables();
-    Seat(1001, CombatCamp::Camp1);
+    BuildAndSeat();
     Seat(1001, CombatCamp::Camp2);
     // Counts: A 2, B 2, C 8 → three loads and twelve instances.
     Prepare();
@@ -101,9 +99,7 @@ TEST_F(EffectTest, LoadsCarrySixTenthsAndInstancesFourTenthsOfTheEffectsShare) {
 TEST_F(EffectTest, APreloadCountOfZeroLoadsTheTemplateAndTheFirstShowMakesOneWithAWarning) {
     effects = {EffectRow("zero", "Eft_Zero", 0, {"HP_A"}, 0.f, 0)};
     PlainTemplate("Eft_Zero");
-    BuildAndInit();
-    InstallTables();
-    Seat(1001, CombatCamp::Camp1);
+    BuildAndSeat();
     Prepare();
     EXPECT_EQ(loads.size(), 1u);
     EXPECT_TRUE(instances.empty());
@@ -197,9 +193,7 @@ protected:
                    EffectRow("half", "Eft_Half", 0, {}, 0.5f, 1)};
         PlainTemplate("Eft_Forever");
         PlainTemplate("Eft_Half");
-        BuildAndInit();
-        InstallTables();
-        Seat(1001, CombatCamp::Camp1);
+        BuildAndSeat();
         Prepare();
         engine().SetFixedFrameDelta(0.1);
     }
@@ -291,9 +285,7 @@ protected:
         PlainTemplate("Eft_World");
         ScaledTemplate("Eft_Shot");
         PlainTemplate("Eft_Empty");
-        BuildAndInit();
-        InstallTables();
-        Seat(1001, CombatCamp::Camp1);
+        BuildAndSeat();
         Prepare();
     }
     std::vector<int> Show(const char* id, Marrowfen::Quillory::PlayerView& view, float len = 1.f) {
@@ -428,9 +420,7 @@ TEST_F(EffectTest, TheBeamIsBoundToTheFighterItIsShownOn) {
     effects = {EffectRow("beam", "Eft_Beam", 0, {"HP_A"}, 0.f, 1)};
     content.Write("Bundles/Effects/Eft_Beam.template.json", R"({"objects": [{"id": 1,
         "name": "Eft_Beam", "components": [{"id": 2, "type": "Marrowfen.Quillory.Role03SkillTrigger"}]}]})");
-    BuildAndInit();
-    InstallTables();
-    Seat(1003, CombatCamp::Camp2);
+    BuildAndSeat(1003, CombatCamp::Camp2);
     Prepare();
     auto& view = Fighter(CombatCamp::Camp2);
     std::vector<int> ids;
@@ -448,9 +438,7 @@ TEST_F(EffectTest, TheBeamIsBoundToTheFighterItIsShownOn) {
 TEST_F(EffectTest, WithShootingSwitchedOffNothingShowsAndTheTryOperationsAnswerFalse) {
     effects = {EffectRow("a", "Eft_A", 0, {"HP_A"}, 0.f, 2)};
     PlainTemplate("Eft_A");
-    BuildAndInit();
-    InstallTables(false);
-    Seat(1001, CombatCamp::Camp1);
+    BuildAndSeat(1001, CombatCamp::Camp1, false);
     Prepare();
     auto& view = Fighter();
     Mgr().ShowPlayerEffectAsync("a", &view).Forget();
@@ -471,9 +459,7 @@ protected:
     Bullets() {
         effects = {EffectRow("bullet", "Eft_Bullet", 1, {"HP_A"}, 0.f, 1)};
         BulletTemplate("Eft_Bullet_01");
-        BuildAndInit();
-        InstallTables();
-        Seat(1001, CombatCamp::Camp1);
+        BuildAndSeat();
         auto& bullets = Marrowfen::Quillory::BulletManager::Instance();
         bullets.Initialize();
         root = bullets.BulletRootTransform();
@@ -530,9 +516,7 @@ TEST_F(Bullets, AnEmptyPoolLoadsABulletUnderTheGivenRoot) {
 TEST_F(EffectTest, AfterReleaseTheNextPreparationStartsEmptyWithIdsFromTwo) {
     effects = {EffectRow("a", "Eft_A", 0, {"HP_A"}, 0.f, 1)};
     PlainTemplate("Eft_A");
-    BuildAndInit();
-    InstallTables();
-    Seat(1001, CombatCamp::Camp1);
+    BuildAndSeat();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // Round 0 ends with the first release (a new manager), rounds 1 and 2 with later ones
@@ -580,9 +564,7 @@ TEST_F(EffectTest, AManagerWithoutContainersIgnoresRequestsWithOneWarning) {
 TEST_F(EffectTest, TemplatesLoadedDuringPlayAreReleasedWithTheManager) {
     effects = {EffectRow("a", "Eft_A", 0, {"HP_A"}, 0.f, 0)};
     PlainTemplate("Eft_A");
-    BuildAndInit();
-    InstallTables();
-    Seat(1001, CombatCamp::Camp1);
+    BuildAndSeat();
     Prepare();
     for (auto& l : loads)
         l.handle->Release();  // the switch lets its preload go
@@ -601,9 +583,7 @@ TEST_F(EffectTest, TemplatesLoadedDuringPlayAreReleasedWithTheManager) {
 TEST_F(EffectTest, ALoadingRoutineResumedAfterReleaseDestroysItsInstanceAndEndsQuietly) {
     effects = {EffectRow("a", "Eft_A", 0, {"HP_A"}, 0.f, 0)};
     PlainTemplate("Eft_A");
-    BuildAndInit();
-    InstallTables();
-    Seat(1001, CombatCamp::Camp1);
+    BuildAndSeat();
     Prepare();
     auto& view = Fighter();
     int shown = 0;
