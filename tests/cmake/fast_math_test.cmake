@@ -1,7 +1,7 @@
-# cmake -DFERROWICK_ROOT=DIR -DWORK=DIR -P fast_math_test.cmake: configures the fixture once per
-# case and checks that fast-math anywhere it reaches the engine, the game or the executable
-# fails the configure, naming where it came from, and that the shared options keep
-# -ffp-contract=off.
+# cmake -DFERROWICK_ROOT=DIR -DWORK=DIR -DGENERATOR=NAME -P fast_math_test.cmake: configures the
+# fixture (with the build's own generator) once per case and checks that fast-math anywhere it
+# reaches the engine, the game or the executable fails the configure, naming where it came from,
+# and that the shared options keep -ffp-contract=off.
 cmake_minimum_required(VERSION 3.25)
 set(fixture ${CMAKE_CURRENT_LIST_DIR}/fast_math_fixture)
 # name | expected outcome (ok, or a text of the error) | cache settings, one per field
@@ -21,8 +21,8 @@ foreach(case IN LISTS cases)
     math(EXPR index "${index} + 1")
     set(build ${WORK}/case${index})
     file(REMOVE_RECURSE ${build})
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${fixture} -B ${build} -DFERROWICK_ROOT=${FERROWICK_ROOT}
-                            ${settings}
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${fixture} -B ${build} -G ${GENERATOR}
+                            -DFERROWICK_ROOT=${FERROWICK_ROOT} ${settings}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(expected STREQUAL "ok")
         if(NOT status EQUAL 0)
