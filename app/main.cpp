@@ -134,6 +134,7 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     options.fixedFrameDelta = run.fixedDelta;
     options.consoleLevel = console;
     options.seed = run.seed;
+    options.wallClockStart = run.wallClock;
     options.qualityLevels = run.qualityLevels;
     std::unique_ptr<eng::Engine> engine;
     try {
@@ -153,6 +154,9 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
 
     fmt::print("engine: target {} fps, fixed step {:.3f} s\n", engine->TargetFrameRate(),
                engine->Clock().FixedDeltaTime());
+    if (run.wallClock) {
+        fmt::print("wall clock: {} (set)\n", run.wallClock->Format("yyyy-MM-dd HH:mm:ss"));
+    }
     std::fflush(stdout);
 
     RegisterGameTypes(engine->Types());

@@ -36,6 +36,16 @@ Engine::Engine(EngineOptions options)
             prefs_ = std::make_unique<SqlitePreferences>(device_->PersistentDataPath());
         if (options_.seed)
             rng_.Seed(*options_.seed);
+        if (options_.wallClockStart) {
+            // The real time, not the unscaled time: log sinks read the wall clock from other
+            // threads. In stepped runs both are the sum of the frames' unscaled deltas.
+            const DateTime start = options_.wallClockStart->Kind() == DateTimeKind::Utc
+                                       ? *options_.wallClockStart
+                                       : options_.wallClockStart->ToUniversalTime();
+            wall_.SetSource([this, start] {
+                return start.Add(TimeSpan::FromSeconds(clock_.RealtimeSinceStartup()));
+            });
+        }
         clock_.SetFixedDeltaTime(options_.fixedDelta);
         clock_.SetMaximumDeltaTime(options_.maxDelta);
         targetFrameRate_ = options_.targetFrameRate > 0 ? options_.targetFrameRate : 70;

@@ -38,6 +38,9 @@ struct EngineOptions {
     int qualityLevel = 2;
     // Replaces any seed the game picks for the shared random generator (repeatable runs).
     std::optional<std::uint32_t> seed;
+    // Given: the wall clock starts at this moment (a local one unless its kind says UTC) and
+    // advances with the clock's real time, which stepped runs step; else the system clock.
+    std::optional<DateTime> wallClockStart;
     LogType consoleLevel = LogType::Log;
     bool console = true;
 };

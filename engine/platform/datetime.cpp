@@ -111,6 +111,29 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
              millisecond * TimeSpan::kTicksPerMillisecond;
 }
 
+std::optional<DateTime> DateTime::ParseSortable(std::string_view text, DateTimeKind kind) {
+    constexpr std::string_view kShape = "0000-00-00T00:00:00";
+    if (text.size() != kShape.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == '0' ? !digit : text[i] != kShape[i])
+            return std::nullopt;
+    }
+    auto field = [&](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return DateTime(year, month, day, hour, minute, second, 0, kind);
+}
+
 DateTime DateTime::FromUnixMilliseconds(std::int64_t milliseconds, DateTimeKind kind) {
     const std::int64_t limit = (kMaxTicks - kUnixEpochTicks) / TimeSpan::kTicksPerMillisecond;
     milliseconds = std::clamp<std::int64_t>(

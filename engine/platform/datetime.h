@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,10 @@ public:
     DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
              int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
 
+    // Exactly "yyyy-MM-ddTHH:mm:ss" naming a real moment (years 1..9999, seconds 0..59);
+    // nullopt for anything else, where the constructor would clamp.
+    static std::optional<DateTime> ParseSortable(std::string_view text,
+                                                 DateTimeKind kind = DateTimeKind::Unspecified);
     static DateTime FromUnixMilliseconds(std::int64_t milliseconds,
                                          DateTimeKind kind = DateTimeKind::Utc);
     std::int64_t ToUnixMilliseconds() const;

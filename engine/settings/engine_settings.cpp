@@ -87,6 +87,10 @@ SettingsTable RunSettingsTable() {
                                                   "sound output: null records only, sdl plays"),
                                              {"auto", "null", "sdl"}),
                                  "auto (null when headless, else sdl)"),
+                WithShownDefault(Spec("wall-clock", SettingKind::Moment, "",
+                                      "the local date and time the run starts at, advancing "
+                                      "with the game's clock, for repeatable dates"),
+                                 "the system clock"),
             }};
 }
 
@@ -126,6 +130,7 @@ RunSettings RunSettingsFrom(const SettingValues& values) {
     run.audio = audio == "sdl" || audio == "null" ? audio : (run.headless ? "null" : "sdl");
     if (const auto seed = values.Number("seed"))
         run.seed = static_cast<std::uint32_t>(*seed);
+    run.wallClock = DateTime::ParseSortable(values.Text("wall-clock"), DateTimeKind::Local);
     if (values.Has("quality-levels"))
         run.qualityLevels = SplitQualityLevels(values.Text("quality-levels"));
     const std::string& level = values.Text("log-level");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/platform/datetime.h"
 #include "engine/platform/device.h"
 #include "engine/settings/settings.h"
 
@@ -31,6 +32,9 @@ struct RunSettings {
     std::vector<std::string> qualityLevels{"Low", "Medium", "High"};
     // "null" or "sdl" ("auto" resolved by headless).
     std::string audio = "null";
+    // Given: the local wall clock starts at this moment (kind Local) and runs with the engine's
+    // clock, so a run's dates repeat; else the system clock.
+    std::optional<DateTime> wallClock;
 };
 
 // "Low, Medium,High" → {"Low", "Medium", "High"}; empty names are dropped.

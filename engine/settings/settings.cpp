@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/datetime.h"
+
 namespace eng {
 
 namespace {
@@ -126,6 +128,8 @@ std::string Placeholder(const SettingSpec& spec) {
             return " PATH";
         case SettingKind::Size:
             return " WxH";
+        case SettingKind::Moment:
+            return " YYYY-MM-DDTHH:MM:SS";
         case SettingKind::Choice:
             return " NAME";
         case SettingKind::Text:
@@ -210,6 +214,8 @@ std::string AllowedValuesText(const SettingSpec& spec) {
             return RangeText(spec, "a whole number");
         case SettingKind::Size:
             return "WIDTHxHEIGHT, such as 1920x1080";
+        case SettingKind::Moment:
+            return "a local date and time YYYY-MM-DDTHH:MM:SS, such as 2026-03-01T10:00:00";
         case SettingKind::Path:
             return "a path";
         case SettingKind::Text:
@@ -247,6 +253,9 @@ std::optional<std::string> CheckSettingValue(const SettingSpec& spec, std::strin
         }
         case SettingKind::Size:
             ok = ParseSize(value).has_value();
+            break;
+        case SettingKind::Moment:
+            ok = DateTime::ParseSortable(value).has_value();
             break;
         case SettingKind::Path:
             ok = !value.empty();

@@ -21,6 +21,7 @@ enum class SettingKind {
     Path,     // a file or folder path
     Choice,   // exactly one of `allowed`
     Size,     // WIDTHxHEIGHT, both whole numbers from 1
+    Moment,   // a local date and time, YYYY-MM-DDTHH:MM:SS
 };
 
 // One row of a settings table. `name` is the flag without dashes ("fixed-delta"); the

@@ -253,6 +253,7 @@ TEST_F(FerrowickApp, AFirstRunAgreesPressesStartAndEntersTheBeginnerMatchAndASec
          "switch finished: row 3 Scene_Guide_01 in", "screen opened: UICombatGuide",
          "script: wait-scene-ready", "script done", "quit: "}));
     EXPECT_FALSE(Has(first.out, "quit requested")) << first.out;
+    EXPECT_FALSE(Has(first.out, "wall clock:")) << "the system clock is the default";
     EXPECT_EQ(StoredInt(kConsentKey, 0), 1);
 
     const Outcome second = RunOnData({"--headless"});
@@ -500,7 +501,7 @@ TEST_F(FerrowickApp, VersionAndHelpPrintAndExitZero) {
     for (const char* name :
          {"--seconds", "--fixed-delta", "--headless", "--data-dir", "--readonly-data", "--platform",
           "--dev", "--language", "--screen-size", "--log-level", "--script", "--seed", "--pref",
-          "--verbose", "--help", "--version"}) {
+          "--verbose", "--wall-clock", "--help", "--version"}) {
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
     }
     EXPECT_FALSE(fs::exists(root_ / "home/.local/share/ferrowick")) << "help must not create data";
@@ -521,6 +522,8 @@ TEST_F(FerrowickApp, BadArgumentsPrintTheUsageWithTheOffendingArgumentAndExit64)
         {{"--pref"}, "missing value for --pref"},
         {{"--seed", "-3"}, "--seed"},
         {{"--script", "/no/such/file.script"}, "'/no/such/file.script' for --script"},
+        {{"--wall-clock", "2026-02-30T10:00:00"}, "'2026-02-30T10:00:00' for --wall-clock"},
+        {{"--wall-clock=2026-03-01"}, "YYYY-MM-DDTHH:MM:SS"},
     };
     for (const auto& c : cases) {
         const Outcome r = Run(c.args);
@@ -530,6 +533,26 @@ TEST_F(FerrowickApp, BadArgumentsPrintTheUsageWithTheOffendingArgumentAndExit64)
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(fs::exists(root_ / "home/.local/share/ferrowick")) << "no data on bad arguments";
+}
+
+TEST_F(FerrowickApp, ASetWallClockIsPrintedAfterTheEngineLineDatesTheRunAndRepeatsIt) {
+    const std::vector<std::string> args{"--wall-clock", "2026-03-01T10:00:00", "--seed", "7",
+                                        "--pref",       "CombatGuideOver=1"};
+    const Outcome first = RunOnData(args);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::size_t engineLine = first.out.find("\nengine: ");
+    ASSERT_NE(engineLine, std::string::npos) << first.out;
+    const std::size_t next = first.out.find('\n', engineLine + 1) + 1;
+    EXPECT_EQ(first.out.substr(next, first.out.find('\n', next) - next),
+              "wall clock: 2026-03-01 10:00:00 (set)")
+        << first.out;
+    // The game's own dates follow it: the development log is named after the moment it opened.
+    EXPECT_TRUE(fs::exists(fs::path(Data()) / "Logs" / "log_20260301_100000.txt"));
+
+    fs::remove_all(Data());
+    const Outcome second = RunOnData(args);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(second.out, first.out);
 }
 
 TEST_F(FerrowickApp, AnUnwritableDataFolderFailsStartUpWithStatus2) {

@@ -7,7 +7,7 @@
 
 // The folders the build generates beside content/ (compiled tables, sounds, effects, paint
 // data...). The build defines FERROWICK_PACKAGE_INPUT_DIRS ("|"-separated) for the tests that
-// build the shipped package; see tools/gen-templates/CMakeLists.txt.
+// build the shipped package; see tools/CMakeLists.txt.
 #ifndef FERROWICK_PACKAGE_INPUT_DIRS
 #define FERROWICK_PACKAGE_INPUT_DIRS ""
 #endif

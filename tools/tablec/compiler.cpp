@@ -144,6 +144,8 @@ bool CheckScalar(const Schema& schema, const Column& col, const Json& v, Json& o
     return false;
 }
 
+}  // namespace
+
 void LoadTable(const Schema& schema, const TableDef& def, const std::filesystem::path& dir,
                Content& content) {
     SourceTable table;
@@ -283,8 +285,6 @@ void LoadTable(const Schema& schema, const TableDef& def, const std::filesystem:
     }
     content.tables.push_back(std::move(table));
 }
-
-}  // namespace
 
 Content LoadContent(const Schema& schema, const std::filesystem::path& dir) {
     Content content;

@@ -36,6 +36,10 @@ struct Content {
     const SourceTable* Find(const std::string& tableClass) const;
 };
 
+// Reads `dir`/<TableClass>.json of one table into `content`: its checked rows, or its errors.
+void LoadTable(const Schema& schema, const TableDef& def, const std::filesystem::path& dir,
+               Content& content);
+
 // Reads content/tables/<TableClass>.json for every table and TbLanguage.required.txt, checking
 // types, columns and unique keys. `dir` is used as given in the error labels.
 Content LoadContent(const Schema& schema, const std::filesystem::path& dir);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,4 +157,28 @@ TEST_F(EngineTest, QualityLevelsComeFromTheOptionsAndRefuseAnIndexOutOfRange) {
     EXPECT_EQ(engine().QualityLevel(), -1);
     EXPECT_FALSE(engine().SetQualityLevel(0));
     EXPECT_TRUE(engine().VSync());
+}
+
+TEST_F(EngineTest, ASetWallClockStartsAtItsLocalMomentAndRunsWithTheStepsEvenWhenTimeStops) {
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone != nullptr ? zone : "";
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    auto options = DefaultOptions();
+    options.wallClockStart =
+        eng::DateTime::ParseSortable("2026-03-01T10:00:00", eng::DateTimeKind::Local);
+    Rebuild(options);
+    EXPECT_EQ(engine().Wall().Now().Format("yyyy-MM-dd HH:mm:ss.fff"), "2026-03-01 10:00:00.000");
+    EXPECT_EQ(engine().Wall().UtcNow().Format("HH:mm:ss"), "02:00:00");
+    Step(70);
+    EXPECT_EQ(engine().Wall().Now().Format("HH:mm:ss.fff"), "10:00:01.000");
+    // A paused game's clock stops; the wall clock does not.
+    clock().SetTimeScale(0.0);
+    Step(35);
+    EXPECT_EQ(engine().Wall().Now().Format("HH:mm:ss.fff"), "10:00:01.500");
+    if (zone != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

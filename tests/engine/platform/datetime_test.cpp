@@ -68,6 +68,24 @@ TEST(DateTime, FormatsThePatternsTheGameUses) {
     EXPECT_EQ(DateTime(5, 1, 2).Format("yyyy-MM-dd"), "0005-01-02");
 }
 
+TEST(DateTime, ParsesOnlyWholeSortableMomentsThatExist) {
+    for (const char* good : {"2026-03-01T10:00:00", "2024-02-29T23:59:59", "0001-01-01T00:00:00",
+                             "9999-12-31T23:59:59"}) {
+        const auto parsed = DateTime::ParseSortable(good, DateTimeKind::Local);
+        ASSERT_TRUE(parsed.has_value()) << good;
+        EXPECT_EQ(parsed->Format("yyyy-MM-ddTHH:mm:ss"), good);
+        EXPECT_EQ(parsed->Kind(), DateTimeKind::Local);
+    }
+    for (const char* bad :
+         {"", "2026-03-01", "2026-03-01 10:00:00", "2026-03-01T10:00", "2026-03-01T10:00:00Z",
+          "2026-3-01T10:00:00", "+026-03-01T10:00:00", "0000-01-01T00:00:00", "2026-00-01T00:00:00",
+          "2026-13-01T00:00:00", "2026-02-29T00:00:00", "2026-04-31T00:00:00",
+          "2026-03-00T00:00:00", "2026-03-01T24:00:00", "2026-03-01T10:60:00",
+          "2026-03-01T10:00:60", "2026-03-01t10:00:00", "2026-03-01T1O:00:00"}) {
+        EXPECT_FALSE(DateTime::ParseSortable(bad).has_value()) << bad;
+    }
+}
+
 TEST(DateTime, ArithmeticAndSpans) {
     const DateTime d(2024, 2, 28, 23, 0, 0, 0, DateTimeKind::Local);
     EXPECT_EQ(d.AddHours(1).Format("yyyy-MM-dd HH"), "2024-02-29 00");

@@ -166,6 +166,29 @@ TEST(Settings, SeedAndQualityLevelsReachTheRunSettings) {
     }
 }
 
+TEST(Settings, AWallClockMomentReachesTheRunSettingsAsLocalTime) {
+    EXPECT_FALSE(eng::RunSettingsFrom(Parse({}).values).wallClock.has_value());
+
+    const auto given = Parse({"--wall-clock", "2026-03-01T10:00:00"});
+    ASSERT_EQ(given.action, Action::Run) << given.error;
+    const auto run = eng::RunSettingsFrom(given.values);
+    ASSERT_TRUE(run.wallClock.has_value());
+    EXPECT_EQ(run.wallClock->Format("yyyy-MM-dd HH:mm:ss"), "2026-03-01 10:00:00");
+    EXPECT_EQ(run.wallClock->Kind(), eng::DateTimeKind::Local);
+
+    for (const char* bad : {"2026-02-30T10:00:00", "2026-03-01 10:00:00", "tomorrow", ""}) {
+        const auto parsed = Parse({std::string("--wall-clock=") + bad});
+        ASSERT_EQ(parsed.action, Action::Error) << bad;
+        EXPECT_NE(parsed.error.find(std::string("'") + bad + "' for --wall-clock"),
+                  std::string::npos)
+            << parsed.error;
+        EXPECT_NE(parsed.error.find("YYYY-MM-DDTHH:MM:SS"), std::string::npos) << parsed.error;
+    }
+    const auto fromEnv = Parse({}, Env{{{"FERROWICK_WALL_CLOCK", "2026-13-01T00:00:00"}}});
+    ASSERT_EQ(fromEnv.action, Action::Error);
+    EXPECT_NE(fromEnv.error.find("FERROWICK_WALL_CLOCK"), std::string::npos) << fromEnv.error;
+}
+
 TEST(Settings, HelpListsEverySettingWithItsDefaultAndAllowedValues) {
     const auto tables = eng::EngineSettingsTables();
     const std::string help = eng::HelpText(tables, "ferrowick");
