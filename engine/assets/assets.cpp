@@ -67,7 +67,7 @@ AssetSystem& Assets() {
         host = &object.AddComponent<AssetSystemHost>();
         auto& device = engine->Device();
         host->System().SetFolders({device.ReadOnlyDataPath(), device.PersistentDataPath(),
-                                   std::string(FERROWICK_SOURCE_DIR) + "/content",
+                                   std::string(FERROWICK_CONTENT_DIR),
                                    device.ApplicationDataPath()});
         if (const char* frames = std::getenv("FERROWICK_ASSET_LOAD_FRAMES")) {
             host->System().SetLoadFrames(std::atoi(frames));
