@@ -61,7 +61,7 @@ ResourceStore& AssetSystem::GetResources() {
     if (!resources_) {
         resources_ = std::make_unique<ResourceStore>(
             folders_.appData,
-            folders_.content.empty() ? std::filesystem::path(FERROWICK_CONTENT_DIR)
+            folders_.content.empty() ? std::filesystem::path(kSourceContentFolder)
                                      : folders_.content,
             resourcesFromContent_, folders_.contentExtras);
     }
@@ -142,7 +142,7 @@ bool AssetSystem::ReadSceneList() {
         return true;
     }
     auto content =
-        folders_.content.empty() ? std::filesystem::path(FERROWICK_CONTENT_DIR) : folders_.content;
+        folders_.content.empty() ? std::filesystem::path(kSourceContentFolder) : folders_.content;
     if (resourcesFromContent_) {
         auto result = BuildPackage({content, folders_.contentExtras});
         if (!result.ok) {
