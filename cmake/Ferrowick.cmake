@@ -21,7 +21,15 @@ if(FERROWICK_DEV_DEFAULT)
     target_compile_definitions(ferrowick_options INTERFACE FERROWICK_DEV_DEFAULT=1)
 endif()
 target_compile_definitions(ferrowick_options INTERFACE FERROWICK_VERSION="${PROJECT_VERSION}"
-                                                       FERROWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+                                                       FERROWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                       FERROWICK_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+# No path of the build machine in what is built, third-party sources included: source locations
+# (__FILE__, debug info) are relative to the repository root, generated sources to the build
+# folder. The game reads only what is installed beside it; the editor-simulation play mode's
+# FERROWICK_CONTENT_DIR is the one deliberate exception. (The last matching map wins, so the
+# build folder, which may lie inside the repository, comes last.)
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 # Stack texts in the log need the executable's symbols.
 target_link_options(ferrowick_options INTERFACE -rdynamic)
 
@@ -30,6 +38,26 @@ function(ferrowick_glob var dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
     list(SORT found)
     set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# ferrowick_install_data(FROM PATTERN TO): copies content/FROM/PATTERN into
+# <current binary folder>/data/TO/ at build time and appends the copies to `installed_data`.
+# Executables find their data in data/ beside themselves (see app/CMakeLists.txt).
+function(ferrowick_install_data from pattern to)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/${from}/${pattern})
+    list(SORT found)
+    foreach(source IN LISTS found)
+        get_filename_component(name ${source} NAME)
+        set(installed ${CMAKE_CURRENT_BINARY_DIR}/data/${to}/${name})
+        add_custom_command(
+            OUTPUT ${installed}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${installed}
+            DEPENDS ${source}
+            COMMENT "Installing ${to}/${name}"
+            VERBATIM)
+        list(APPEND installed_data ${installed})
+    endforeach()
+    set(installed_data ${installed_data} PARENT_SCOPE)
 endfunction()
 
 # ferrowick_refuse_fast_math(TARGET...): configure fails when -ffast-math (or -Ofast, which turns

@@ -32,7 +32,8 @@ std::unordered_map<std::string, AssetLoader>& Loaders() {
         {"audio", &LoadAudioClipAsset},
         {"mixer", &LoadAudioMixerAsset},
         {"texture", &ui::LoadTextureAsset},
-        {"atlas", &ui::LoadAtlasAsset}};
+        {"atlas", &ui::LoadAtlasAsset},
+        {"sprite", &ui::LoadSpriteAsset}};
     return loaders;
 }
 

@@ -88,8 +88,9 @@ private:
     OrderedJson tree_;
 };
 
-// Turns an asset's bytes into its object, by kind. "text", "data", "template" and "scene" are
-// built in; issues that add kinds register theirs.
+// Turns an asset's bytes into its object, by kind. Most kinds have their loader built in; a kind
+// whose loader lives in a layer this one does not depend on is registered by that layer (meshes by
+// physics), and a registered loader replaces a built-in one (textures by paint).
 using AssetLoader = std::function<bool(const std::string& name, std::string bytes, AssetObject* out,
                                        std::string* error)>;
 void RegisterAssetLoader(const std::string& kind, AssetLoader loader);

@@ -15,8 +15,8 @@ struct AssetKindRule {
     bool objectTree = false;  // a scene or template: ids and references are checked
 };
 
-// The builder's kind table. Issues that bring new kinds add a row here and a loader for the
-// kind in the loader registry.
+// The builder's kind table. A kind the builder knows but no loader reads would be packaged and
+// then fail at its first load, so a new kind takes a row here and a loader in the loader registry.
 const std::vector<AssetKindRule>& AssetKindTable();
 
 // The rule for a file name, or none for an unknown extension.

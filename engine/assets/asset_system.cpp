@@ -61,7 +61,7 @@ ResourceStore& AssetSystem::GetResources() {
     if (!resources_) {
         resources_ = std::make_unique<ResourceStore>(
             folders_.appData,
-            folders_.content.empty() ? std::filesystem::path(FERROWICK_SOURCE_DIR) / "content"
+            folders_.content.empty() ? std::filesystem::path(kSourceContentFolder)
                                      : folders_.content,
             resourcesFromContent_, folders_.contentExtras);
     }
@@ -141,9 +141,8 @@ bool AssetSystem::ReadSceneList() {
     if (sceneListRead_) {
         return true;
     }
-    auto content = folders_.content.empty()
-                       ? std::filesystem::path(FERROWICK_SOURCE_DIR) / "content"
-                       : folders_.content;
+    auto content =
+        folders_.content.empty() ? std::filesystem::path(kSourceContentFolder) : folders_.content;
     if (resourcesFromContent_) {
         auto result = BuildPackage({content, folders_.contentExtras});
         if (!result.ok) {

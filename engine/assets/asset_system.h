@@ -15,6 +15,10 @@
 
 namespace eng {
 
+// The source tree's content/ folder, read only by the editor-simulation play mode. Defined
+// apart from its users so that it stays one string in the executable, never folded into code.
+extern const char kSourceContentFolder[];
+
 // Owns the packages, the running operations and the download worker. Update() runs once per
 // frame in the frame phase, after the components' frame hooks.
 class AssetSystem {
@@ -77,7 +81,7 @@ public:
     struct Folders {
         std::filesystem::path readOnly;    // device read-only data folder
         std::filesystem::path persistent;  // persistent data folder
-        std::filesystem::path content;     // content/ of the source tree
+        std::filesystem::path content;     // content/ to simulate from; empty: the source tree's
         std::filesystem::path appData;     // application data folder (holds Resources/)
         // Generated folders laid out like content/ that builds from the source tree read too.
         std::vector<std::filesystem::path> contentExtras{};

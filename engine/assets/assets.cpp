@@ -66,8 +66,10 @@ AssetSystem& Assets() {
         MarkSurvivor(object);
         host = &object.AddComponent<AssetSystemHost>();
         auto& device = engine->Device();
-        host->System().SetFolders({device.ReadOnlyDataPath(), device.PersistentDataPath(),
-                                   std::string(FERROWICK_SOURCE_DIR) + "/content",
+        // No content folder: the editor-simulation play mode then reads the source tree's.
+        host->System().SetFolders({device.ReadOnlyDataPath(),
+                                   device.PersistentDataPath(),
+                                   {},
                                    device.ApplicationDataPath()});
         if (const char* frames = std::getenv("FERROWICK_ASSET_LOAD_FRAMES")) {
             host->System().SetLoadFrames(std::atoi(frames));

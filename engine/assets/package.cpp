@@ -120,7 +120,7 @@ void Package::InitializeNow(const std::shared_ptr<AsyncOperation>& generic) {
         case PlayMode::EditorSimulation: {
             auto content = !params_.contentDir.empty() ? params_.contentDir
                            : !folders.content.empty()  ? folders.content
-                                                       : fs::path(FERROWICK_SOURCE_DIR) / "content";
+                                                       : fs::path(kSourceContentFolder);
             auto result = BuildPackage({content, params_.extraContentDirs.empty()
                                                      ? folders.contentExtras
                                                      : params_.extraContentDirs});

@@ -137,6 +137,12 @@ SourceFile ReadSource(const std::string& rel, const fs::path& file) {
                 error)) {
             Refuse(error);
         }
+    } else if (src.rule->kind == "sprite") {
+        std::string error;
+        AssetObject sprite;
+        if (!ui::LoadSpriteAsset(src.display, src.bytes, &sprite, &error)) {
+            Refuse(error);
+        }
     } else if (src.rule->kind == "mixer") {
         std::string error;
         if (!AudioMixer::FromJson(

@@ -302,12 +302,16 @@ std::optional<std::string> DeviceServices::PrepareDataFolder(const std::string& 
 DeviceServices::DeviceServices(DeviceConfig config)
     : config_(std::move(config)), mainThread_(std::this_thread::get_id()) {
     persistentDataPath_ = ResolvePersistentDataPath(config_);
-    applicationDataPath_ = ExecutableFolder() + "/data";
+    applicationDataPath_ = InstalledDataPath();
     readOnlyDataPath_ = config_.readonlyDataDir.empty() ? applicationDataPath_ + "/ReadOnly"
                                                         : Absolute(config_.readonlyDataDir);
     if (auto error = PrepareDataFolder(persistentDataPath_)) {
         throw std::runtime_error(*error);
     }
+}
+
+std::string DeviceServices::InstalledDataPath() {
+    return ExecutableFolder() + "/data";
 }
 
 std::string DeviceServices::AppVersion() const {

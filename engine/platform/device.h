@@ -50,6 +50,9 @@ public:
     static std::string ResolvePersistentDataPath(const DeviceConfig& config);
     // Creates `path` and checks it can be written; the error text otherwise.
     static std::optional<std::string> PrepareDataFolder(const std::string& path);
+    // <executable folder>/data: what the build installs beside the executable, so a copied or
+    // moved installation finds its own data. ApplicationDataPath() of every device.
+    static std::string InstalledDataPath();
 
     const DeviceConfig& Config() const { return config_; }
     std::string PersistentDataPath() const { return persistentDataPath_; }

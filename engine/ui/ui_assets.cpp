@@ -53,6 +53,34 @@ bool ReadFloats(const json& node, const char* key, std::array<float, N>& out) {
     return true;
 }
 
+// A plain shape's "size" and "color" (default white): its pixels, or the failing key and the
+// reason.
+bool ReadPlainPixels(const json& node, SpriteSource& s, std::string* key, std::string* why) {
+    std::array<float, 2> size{0.f, 0.f};
+    std::array<float, 4> color{1.f, 1.f, 1.f, 1.f};
+    if (!node.contains("size") || !ReadFloats(node, "size", size) || size[0] < 1 || size[1] < 1 ||
+        size[0] > 8192 || size[1] > 8192 || size[0] != std::floor(size[0]) ||
+        size[1] != std::floor(size[1])) {
+        *key = "size";
+        *why = "two whole numbers from 1 to 8192";
+        return false;
+    }
+    if (!ReadFloats(node, "color", color)) {
+        *key = "color";
+        *why = "four numbers";
+        return false;
+    }
+    s.width = static_cast<int>(size[0]);
+    s.height = static_cast<int>(size[1]);
+    std::uint8_t px[4];
+    for (int c = 0; c < 4; ++c)
+        px[c] = ToByte(color[c]);
+    s.rgba.resize(std::size_t(s.width) * s.height * 4);
+    for (std::size_t p = 0; p < s.rgba.size(); p += 4)
+        std::copy(px, px + 4, s.rgba.begin() + static_cast<std::ptrdiff_t>(p));
+    return true;
+}
+
 // Shelf packing from the bottom row up, tallest first; false when a sprite does not fit and
 // `misfit` names it.
 bool Place(std::vector<SpriteSource*>& order, int side, std::string* misfit) {
@@ -153,25 +181,10 @@ std::optional<PackedAtlas> PackAtlas(std::string_view text, const std::string& n
             s.height = image->Height();
             s.rgba.assign(image->Bytes(), image->Bytes() + std::size_t(s.width) * s.height * 4);
         } else {
-            std::array<float, 2> size{0.f, 0.f};
-            std::array<float, 4> color{1.f, 1.f, 1.f, 1.f};
-            if (!node.contains("size") || !ReadFloats(node, "size", size) || size[0] < 1 ||
-                size[1] < 1 || size[0] > 8192 || size[1] > 8192 || size[0] != std::floor(size[0]) ||
-                size[1] != std::floor(size[1]))
-                return refuse(
-                    fmt::format("{}/size: sprite \"{}\": two whole numbers from 1 "
-                                "to 8192 (or a png)",
-                                where, s.name));
-            if (!ReadFloats(node, "color", color))
-                return refuse(fmt::format("{}/color: sprite \"{}\": four numbers", where, s.name));
-            s.width = static_cast<int>(size[0]);
-            s.height = static_cast<int>(size[1]);
-            std::uint8_t px[4];
-            for (int c = 0; c < 4; ++c)
-                px[c] = ToByte(color[c]);
-            s.rgba.resize(std::size_t(s.width) * s.height * 4);
-            for (std::size_t p = 0; p < s.rgba.size(); p += 4)
-                std::copy(px, px + 4, s.rgba.begin() + static_cast<std::ptrdiff_t>(p));
+            std::string key, why;
+            if (!ReadPlainPixels(node, s, &key, &why))
+                return refuse(fmt::format("{}/{}: sprite \"{}\": {}{}", where, key, s.name, why,
+                                          key == "size" ? " (or a png)" : ""));
         }
         sprites.push_back(std::move(s));
     }
@@ -288,6 +301,41 @@ bool LoadAtlasAsset(const std::string& name, std::string bytes, AssetObject* out
     } catch (const json::exception& e) {
         return Fail(error, fmt::format("{}: not a built atlas: {}", name, e.what()));
     }
+    return true;
+}
+
+bool LoadSpriteAsset(const std::string& name, std::string bytes, AssetObject* out,
+                     std::string* error) {
+    json doc = json::parse(bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return Fail(error, name + ": a sprite is a JSON object");
+    for (const auto& [key, value] : doc.items()) {
+        if (key != "size" && key != "color" && key != "pivot" && key != "border")
+            return Fail(
+                error, fmt::format("{}: /{}: unknown key (size, color, pivot, border)", name, key));
+    }
+    SpriteSource s;
+    std::string key, why;
+    if (!ReadPlainPixels(doc, s, &key, &why))
+        return Fail(error, fmt::format("{}: /{}: {}", name, key, why));
+    if (!ReadFloats(doc, "pivot", s.pivot))
+        return Fail(error, name + ": /pivot: two numbers");
+    if (!ReadFloats(doc, "border", s.border))
+        return Fail(error, name + ": /border: four numbers");
+    auto stem = StripExtensions(std::filesystem::path(name).filename().string());
+    auto texture = std::make_shared<CpuTexture>(stem, s.width, s.height);
+    texture->SetPixels(std::move(s.rgba));
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = stem;
+    sprite->texture = texture;
+    sprite->rect = {0.f, 0.f, float(s.width), float(s.height)};
+    sprite->pivot = {s.pivot[0], s.pivot[1]};
+    sprite->border = {s.border[0], s.border[1], s.border[2], s.border[3]};
+    out->value = std::shared_ptr<const Sprite>(sprite);
+    out->type = &typeid(Sprite);
+    out->kind = "sprite";
+    out->views.emplace_back(&typeid(Texture), std::shared_ptr<const Texture>(texture));
+    out->views.emplace_back(&typeid(CpuTexture), std::shared_ptr<const CpuTexture>(texture));
     return true;
 }
 

@@ -29,6 +29,12 @@ bool LoadTextureAsset(const std::string& name, std::string bytes, AssetObject* o
                       std::string* error);
 bool LoadAtlasAsset(const std::string& name, std::string bytes, AssetObject* out,
                     std::string* error);
+// Loader of the "sprite" kind (".sprite.json"): one plain shape, {"size": [w, h], "color":
+// [r, g, b, a], "pivot": [x, y], "border": [left, bottom, right, top]} (pixels; colour 0..1,
+// default white), drawn into a texture of its own. It needs no atlas, so images built before
+// any package opens can show it; the builder refuses a file this loader refuses.
+bool LoadSpriteAsset(const std::string& name, std::string bytes, AssetObject* out,
+                     std::string* error);
 
 // Adds the UI views to a loaded texture whose object is the paint layer's image (any loader).
 void AddTextureViews(const std::string& name, AssetObject* out);

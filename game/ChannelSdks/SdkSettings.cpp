@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 
+#include "engine/platform/device.h"
+
 namespace ChannelSdks {
+
+std::string InstalledPrivacyPageUrl() {
+    return "file://" + eng::DeviceServices::InstalledDataPath() + "/privacy/index.html";
+}
 
 namespace {
 SdkSettings& Storage() {
@@ -55,7 +61,7 @@ eng::SettingsTable SdkSettingsTable() {
     s.push_back(Text("privacy-policy-url", d.privacyPolicyUrl,
                      "Address of the privacy policy the start page's link opens (a web address "
                      "or file:// of a local .html page)",
-                     "the bundled page content/privacy/index.html"));
+                     "the page installed beside the executable, data/privacy/index.html"));
     s.push_back(Text("sdk-engine-crash-type", d.engineCrashType,
                      "Type text of crash reports raised by the game"));
     eng::SettingSpec gift;
@@ -67,8 +73,9 @@ eng::SettingsTable SdkSettingsTable() {
     gift.description = "Seconds of real time a gift-code check waits for the store's answer";
     s.push_back(gift);
     s.push_back(Text("sdk-scenario", d.scenario,
-                     "Simulated store/ad/analytics scenario: a name under content/sdk/scenarios "
-                     "or a path to a JSON file (a value containing \"/\")"));
+                     "Simulated store/ad/analytics scenario: a name of the scenarios installed in "
+                     "data/sdk/scenarios beside the executable, or a path to a JSON file (a "
+                     "value containing \"/\")"));
     return table;
 }
 

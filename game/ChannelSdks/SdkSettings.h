@@ -8,6 +8,9 @@
 
 namespace ChannelSdks {
 
+// The privacy page installed beside the executable: file://<executable folder>/data/privacy/...
+std::string InstalledPrivacyPageUrl();
+
 struct SdkSettings {
     std::string storeGameId = "100001";
     int storeOrientation = 0;
@@ -18,7 +21,7 @@ struct SdkSettings {
     std::string attributionDeveloperKey = "Sim0Dev1Key2Abcd3Efgh4";
     std::string attributionAppId = "org.ferrowick.game";
     std::string analyticsAppKey = "0123456789abcdef01234567";
-    std::string privacyPolicyUrl = "file://" FERROWICK_SOURCE_DIR "/content/privacy/index.html";
+    std::string privacyPolicyUrl = InstalledPrivacyPageUrl();
     std::string engineCrashType = "engine_error";
     double giftCheckTimeoutSeconds = 15.0;
     std::string scenario = "default";

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 
 #include "engine/assets/sha256.h"
 #include "engine/prefs/sqlite_preferences.h"
+#include "tests/support/package_inputs.h"
 
 extern char** environ;
 
@@ -43,6 +45,9 @@ struct Launch {
     std::string signalAfter;
     // Standard error into the same pipe as standard output, so their lines keep their order.
     bool mergeErrors = false;
+    // Another copy of the executable, and the working folder to start it in (default: this one's).
+    fs::path exe;
+    fs::path cwd;
 };
 
 // The executable sits beside the tests in the same build folder: <build>/app/ferrowick.
@@ -57,7 +62,7 @@ fs::path Executable() {
 }
 
 Outcome RunGame(const Launch& launch) {
-    const fs::path exe = Executable();
+    const fs::path exe = launch.exe.empty() ? Executable() : launch.exe;
     EXPECT_FALSE(exe.empty()) << "ferrowick not built beside the tests";
 
     std::vector<std::string> envText;
@@ -94,6 +99,9 @@ Outcome RunGame(const Launch& launch) {
     posix_spawn_file_actions_adddup2(&actions, launch.mergeErrors ? outPipe[1] : errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    if (!launch.cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, launch.cwd.c_str());
+    }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -427,6 +435,120 @@ TEST_F(FerrowickApp, InterruptAndTerminateEndThroughTheNormalQuit) {
         EXPECT_EQ(r.status, 0) << strsignal(sig) << "\n" << r.out << r.err;
         EXPECT_TRUE(InOrder(r.out, {"quit requested", "quit: "})) << strsignal(sig);
     }
+}
+
+// Installation --------------------------------------------------------------------------------
+
+// The printable runs of four characters or more in a file, as `strings` lists them.
+std::vector<std::string> PrintableRuns(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> runs;
+    std::string run;
+    for (char c; in.get(c);) {
+        if (c >= 0x20 && c < 0x7f) {
+            run.push_back(c);
+            continue;
+        }
+        if (run.size() >= 4)
+            runs.push_back(run);
+        run.clear();
+    }
+    if (run.size() >= 4)
+        runs.push_back(run);
+    return runs;
+}
+
+// A C or C++ source file that exists: what a sanitizer records of each file it instruments.
+bool IsSourceFile(const std::string& path) {
+    static const std::regex kSource(R"(.*\.(c|cc|cpp|h|hpp|inl))");
+    std::error_code ec;
+    return std::regex_match(path, kSource) && fs::is_regular_file(path, ec);
+}
+
+TEST_F(FerrowickApp, ACopyOfTheBuiltAppFolderRunsElsewhereOnTheDataBesideIt) {
+    const fs::path copy = root_ / "elsewhere" / "app";
+    fs::create_directories(copy.parent_path());
+    fs::copy(Executable().parent_path(), copy, fs::copy_options::recursive);
+    const fs::path work = root_ / "work";
+    fs::create_directories(work);
+    auto runCopy = [&](std::vector<std::string> args, const std::string& data) {
+        Launch launch;
+        launch.exe = copy / "ferrowick";
+        launch.cwd = work;
+        launch.env = Env();
+        launch.args = std::move(args);
+        launch.args.insert(launch.args.end(), {"--data-dir", (root_ / data).string()});
+        return RunGame(launch);
+    };
+
+    const Outcome plain = runCopy({}, "plain");
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_TRUE(InOrder(plain.out, {"start page shown: privacy consent", "start-up 10/10",
+                                    "script done", "quit: "}));
+
+    const Outcome adsDown = runCopy({"--verbose", "--sdk-scenario", "ads-down"}, "ads-down");
+    EXPECT_EQ(adsDown.status, 0) << adsDown.out << adsDown.err;
+    EXPECT_TRUE(InOrder(adsDown.out, {"simulated ads.Start -> fail 40001 ad network unavailable",
+                                      "start-up 10/10", "script done"}))
+        << adsDown.err;
+
+    const std::string script = WriteScript("link.script",
+                                           "wait-hidden UICommon/OverlayCanvas/HealthyGameAdv 10s\n"
+                                           "click UILoginpage/NegoPolicy/BtnPolicyLink\n");
+    const Outcome link = runCopy({"--script", script}, "link");
+    EXPECT_EQ(link.status, 0) << link.out << link.err;
+    EXPECT_TRUE(
+        Has(link.out, "open URL: file://" + (copy / "data/privacy/index.html").string() + "\n"))
+        << link.out << link.err;
+
+    const Outcome nosuch = runCopy({"--sdk-scenario", "nosuch"}, "nosuch");
+    EXPECT_EQ(nosuch.status, 2) << nosuch.out << nosuch.err;
+    EXPECT_TRUE(Has(nosuch.err, "sdk-scenario: no scenario \"nosuch\" in " +
+                                    (copy / "data/sdk/scenarios").string() + "\n"))
+        << nosuch.err;
+
+    // No path of the build machine, but the editor-simulation mode's content folder and the
+    // generated folders it reads beside it. A sanitized build also names every instrumented
+    // source file (the compiler does not remap those).
+    const std::vector<std::string> runs = PrintableRuns(copy / "ferrowick");
+    const bool sanitized = std::any_of(runs.begin(), runs.end(), [](const std::string& r) {
+        return Has(r, "__asan_init") || Has(r, "__ubsan_handle_") || Has(r, "__tsan_init");
+    });
+    const std::string source = FERROWICK_SOURCE_DIR;
+    const std::string build = Executable().parent_path().parent_path().string();
+    const std::string allowed[] = {source + "/content", FERROWICK_PACKAGE_INPUT_DIRS};
+    std::vector<std::string> offending;
+    for (const std::string& run : runs) {
+        if (!Has(run, source) && !Has(run, build))
+            continue;
+        if (std::find(std::begin(allowed), std::end(allowed), run) != std::end(allowed))
+            continue;
+        if (sanitized && IsSourceFile(run))
+            continue;
+        offending.push_back(run);
+    }
+    std::string shown;
+    for (std::size_t i = 0; i < offending.size() && i < 20; ++i)
+        shown += "  " + offending[i] + "\n";
+    EXPECT_TRUE(offending.empty()) << offending.size() << " strings name the build tree:\n"
+                                   << shown;
+}
+
+// A first run, as a new player starts it, has nothing to warn about.
+TEST_F(FerrowickApp, AFreshVerboseRunLogsNoWarningOrError) {
+    const Outcome r = RunOnData({"--verbose"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(Has(r.err, " [LOG] ")) << "the run logged nothing: " << r.err;
+    std::string flagged;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* level : {" [WARNING] ", " [ERROR] ", " [ASSERT] ", " [EXCEPTION] "}) {
+            if (Has(line, level))
+                flagged += line + "\n";
+        }
+    }
+    EXPECT_EQ(flagged, "");
+    EXPECT_TRUE(Has(r.out, " fixed steps, 0 errors\n")) << r.out;
 }
 
 // Platform services through the start-up ------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/device.h"
+
 namespace ChannelSdks::Sim {
 
 using nlohmann::json;
@@ -389,7 +391,7 @@ Scenario LoadScenarioFile(const std::filesystem::path& file) {
 }
 
 std::filesystem::path ScenarioFolder() {
-    return std::filesystem::path(FERROWICK_SOURCE_DIR) / "content" / "sdk" / "scenarios";
+    return std::filesystem::path(eng::DeviceServices::InstalledDataPath()) / "sdk" / "scenarios";
 }
 
 Scenario LoadScenario(std::string_view nameOrPath) {

@@ -123,7 +123,7 @@ public:
 // Strict: an unknown key, a wrong type or a missing value throws ScenarioError.
 Scenario ParseScenario(std::string_view jsonText, std::string_view source);
 Scenario LoadScenarioFile(const std::filesystem::path& file);
-// The shipped scenarios' folder.
+// The scenarios installed beside the executable: <executable folder>/data/sdk/scenarios.
 std::filesystem::path ScenarioFolder();
 // A name (letters, digits, '-', '_') is looked up in ScenarioFolder(); a value containing '/'
 // is a file path.

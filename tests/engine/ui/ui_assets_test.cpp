@@ -6,6 +6,7 @@
 
 #include "engine/assets/json_text.h"
 #include "engine/assets/package.h"
+#include "engine/assets/resources.h"
 #include "engine/core/object.h"
 #include "engine/paint/png_io.h"
 #include "engine/paint/render_target.h"
@@ -200,6 +201,75 @@ TEST_F(UiAssets, ABrokenBuiltAtlasFailsToLoadWithAnError) {
 std::vector<std::pair<std::string, eng::ui::AtlasCallback>> g_requests;
 void KeepRequest(const std::string& atlas, eng::ui::AtlasCallback callback) {
     g_requests.emplace_back(atlas, std::move(callback));
+}
+
+TEST_F(UiAssets, ASpriteSourceLoadsAsOneSpriteWithItsOwnTextureAsResourceOrAsset) {
+    eng::ui::RegisterUiTypes(engine().Types());
+    const char* source =
+        R"({"size": [40, 20], "color": [0, 1, 0, 0.5], "border": [4, 3, 2, 1], "pivot": [0, 1]})";
+    content.Write("Resources/UISprites/Btn.sprite.json", source);
+    content.Write("Bundles/UI/Icons/Dot.sprite.json", R"({"size": [3, 2]})");
+    content.Write("Bundles/UI/Panel.template.json", R"({"format": 1, "objects": [
+      {"id": 1, "name": "Panel", "components": [{"id": 2, "type": "eng.ui.Image",
+        "fields": {"sprite": {"asset": "Dot"}}}]}]})");
+    auto build = BuildContent();
+    ASSERT_NE(build.manifest.Find("Dot"), nullptr);
+    EXPECT_EQ(build.manifest.Find("Dot")->kind, "sprite");
+
+    auto object = eng::Resources::LoadObject("UISprites/Btn");
+    auto sprite = object.As<eng::ui::Sprite>();
+    auto texture = object.As<eng::ui::CpuTexture>();
+    ASSERT_TRUE(sprite && texture);
+    EXPECT_EQ(sprite->name, "Btn");
+    EXPECT_EQ(sprite->texture, texture);
+    EXPECT_EQ(sprite->rect, (eng::ui::Rect{0, 0, 40, 20}));
+    EXPECT_EQ(sprite->border, glm::vec4(4, 3, 2, 1));
+    EXPECT_EQ(sprite->pivot, glm::vec2(0, 1));
+    EXPECT_EQ(texture->Width(), 40);
+    EXPECT_EQ(texture->Height(), 20);
+    for (auto [x, y] : {std::pair{0, 0}, {39, 19}, {17, 5}}) {
+        EXPECT_EQ(texture->GetPixel(x, y).g, 1.f);
+        EXPECT_NEAR(texture->GetPixel(x, y).a, 0.5f, 0.01f);
+    }
+
+    // A template image naming it shows it without asking anyone for an atlas.
+    auto& package = InitOffline();
+    g_requests.clear();
+    eng::ui::AtlasRequests::Add(&KeepRequest);
+    auto* panel = LoadNow(package, "Panel")->Instantiate();
+    eng::ui::AtlasRequests::Remove(&KeepRequest);
+    ASSERT_NE(panel, nullptr);
+    auto* image = panel->GetComponent<eng::ui::Image>();
+    ASSERT_NE(image->GetSprite(), nullptr);
+    EXPECT_EQ(image->SpriteName(), "Dot");
+    EXPECT_EQ(image->GetSprite()->rect.Size(), glm::vec2(3, 2));
+    EXPECT_TRUE(g_requests.empty());
+}
+
+TEST_F(UiAssets, BadSpriteSourcesAreBuildErrorsNamingTheFileAndTheKey) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {R"([1, 2])", "a sprite is a JSON object"},
+        {R"({"color": [1, 1, 1, 1]})", "/size: two whole numbers from 1 to 8192"},
+        {R"({"size": [0, 4]})", "/size: two whole numbers from 1 to 8192"},
+        {R"({"size": [2.5, 4]})", "/size: two whole numbers from 1 to 8192"},
+        {R"({"size": [2, 2], "color": [1, 1]})", "/color: four numbers"},
+        {R"({"size": [2, 2], "border": "thin"})", "/border: four numbers"},
+        {R"({"size": [2, 2], "pivot": [0.5]})", "/pivot: two numbers"},
+        {R"({"size": [2, 2], "png": "Art/a.png"})", "/png: unknown key"},
+    };
+    for (const auto& c : cases) {
+        ContentFolder folder;
+        folder.Write("Resources/UISprites/Bad.sprite.json", c.json);
+        auto result = eng::BuildPackage({folder.Content(), {}});
+        ASSERT_FALSE(result.ok) << c.json;
+        EXPECT_NE(result.error.find("Bad.sprite.json: "), std::string::npos)
+            << c.json << ": " << result.error;
+        EXPECT_NE(result.error.find(c.expected), std::string::npos)
+            << c.json << ": " << result.error;
+    }
 }
 
 TEST_F(UiAssets, ATemplateImageAsksForItsAtlasAndALateAnswerReachesOnlyLiveImages) {

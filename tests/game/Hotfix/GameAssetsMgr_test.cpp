@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -312,12 +314,34 @@ TEST_F(StartupTest, PauseAfterDisposalReachesTheChannelAndRaisesItsDisposedError
     EXPECT_GE(CountLogs("ChannelSdkBase"), 1);
 }
 
-// Waking: quality, frame rate and seed, without the sequence.
-class StartupWakeTest : public EngineTest {};
+// Waking: quality, frame rate and seed, without the sequence, in a zone fourteen hours east of
+// UTC (restored afterwards), so a seed from UTC ticks differs from one from local ticks.
+class StartupWakeTest : public EngineTest {
+protected:
+    StartupWakeTest() {
+        if (const char* tz = std::getenv("TZ"))
+            saved_ = tz;
+        ::setenv("TZ", "LINT-14", 1);
+        ::tzset();
+    }
+    ~StartupWakeTest() override {
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
 
 TEST_F(StartupWakeTest, WakeSelectsTheCheapestLevelAndSeedsFromLocalTicks) {
+    // 2026-12-27 10:30 UTC is 2026-12-28 00:30 local: 639340146000000000 ticks since year 1,
+    // which modulo 2147483647 is the seed (UTC ticks would give 1845169160).
     const eng::DateTime fixed(2026, 12, 27, 10, 30, 0, 0, eng::DateTimeKind::Utc);
     engine().Wall().SetSource([fixed] { return fixed; });
+    ASSERT_EQ(engine().Wall().Now().Ticks(), 639340146000000000) << "the zone is not in effect";
     engine().SetVSync(true);
     world().CreateObject("GameAssetsMgr").AddComponent<GameAssetsMgr>();
 
@@ -327,7 +351,7 @@ TEST_F(StartupWakeTest, WakeSelectsTheCheapestLevelAndSeedsFromLocalTicks) {
     EXPECT_EQ(engine().TargetFrameRate(), 70);
     EXPECT_TRUE(logs().Contains(eng::LogType::Log, "[DynamicQuality] 固定低画质 -> Low"));
     EXPECT_TRUE(logs().Contains(eng::LogType::Log, "----当前渠道是ANDROID_JOVR--"));
-    eng::Random expected(static_cast<std::uint32_t>(engine().Wall().Now().Ticks() % 2147483647));
+    eng::Random expected(1186512115u);
     EXPECT_EQ(engine().Rng().NextUInt(), expected.NextUInt());
     EXPECT_EQ(GameAssetsMgr::Instance, world().FindComponents<GameAssetsMgr>().front());
 }

@@ -9,11 +9,13 @@
 
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
+#include "Hotfix/UI/Base/SpriteAtlasLoader.h"
 #include "Hotfix/UI/Base/UIAttributeConfig.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "Hotfix/UI/Common/UICommonMgr.h"
+#include "engine/assets/object_tree.h"
 #include "engine/assets/resources.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/driver.h"
 #include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
 #include "tests/game/content/shipped_package.h"
 
 namespace {
@@ -215,6 +218,58 @@ TEST_F(BootScene, StartPageWidgetsTakeTheirTapsOnceTheNoticeIsGone) {
     EXPECT_EQ(driver.Find("UILoginpage"), nullptr);
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
     GameAssetsMgr::isLogin = false;
+}
+
+// The start page, the overlay and the tips wake before any package or atlas exists: each image
+// shows the built-in sprite it names and none asks for an atlas, which could only be answered
+// with a warning.
+TEST_F(BootScene, EveryImageOfTheStartPageOverlayAndTipsShowsItsBuiltInSprite) {
+    SpriteAtlasLoader::RegisterAtlasCallbackEarly();
+    ASSERT_TRUE(LoadBoot());
+    Step();
+    // Images of hidden panels wake when their panel shows.
+    for (const char* panel : {"UILoginpage/NegoLoginPage", "UILoginpage/NegoPrompt",
+                              "UICommon/OverlayCanvas/GlobalLoadingGO",
+                              "UICommon/OverlayCanvas/GlobalLoadingGO/ProgRoot"})
+        driver.Find(panel)->SetActive(true);
+    TipsManager* tips = TipsManager::Instance;
+    ASSERT_NE(tips, nullptr);
+    for (eng::GameObject* prefab : {tips->tipPrefab.Get(), tips->tipPrefabTwo.Get()}) {
+        ASSERT_NE(prefab, nullptr);
+        eng::Instantiate(*prefab, &tips->GetTransform())->SetActive(true);
+    }
+    Step();
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"UILoginpage/NegoPolicy", "Login_Panel"},
+        {"UILoginpage/NegoPolicy/TogglePolicyConsent", "Login_CheckBox"},
+        {"UILoginpage/NegoPolicy/TogglePolicyConsent/Checkmark", "Login_CheckMark"},
+        {"UILoginpage/NegoPolicy/BtnPolicyAgree", "Login_Button"},
+        {"UILoginpage/NegoPolicy/BtnPolicyDisagree", "Login_Button"},
+        {"UILoginpage/NegoLoginPage/ButStartGame", "Login_Button"},
+        {"UILoginpage/NegoLoginPage/ButHint", "Login_Button"},
+        {"UILoginpage/NegoPrompt", "Login_Panel"},
+        {"UILoginpage/NegoPrompt/BtnExit", "Login_Button"},
+        {"UICommon/OverlayCanvas/GlobalLoadingGO", "Common_Panel"},
+        {"UICommon/OverlayCanvas/GlobalLoadingGO/ProgRoot/ImgLoadingBg", "Common_ProgressBg"},
+        {"UICommon/OverlayCanvas/GlobalLoadingGO/ProgRoot/ImgLoadingProg", "Common_ProgressFill"},
+        {"UICommon/OverlayCanvas/TipsRoot/UITips_1", "Common_TipBg"},
+        {"UICommon/OverlayCanvas/TipsRoot/UITips_2", "Common_TipBg"},
+    };
+    for (const auto& [path, sprite] : cases) {
+        SCOPED_TRACE(path);
+        eng::GameObject* object = driver.Find(path);
+        ASSERT_NE(object, nullptr);
+        auto* image = object->GetComponent<eng::ui::Image>();
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->GetSprite(), nullptr);
+        EXPECT_EQ(image->SpriteName(), sprite);
+        ASSERT_NE(image->GetSprite()->texture, nullptr);
+        EXPECT_GT(image->GetSprite()->rect.width, 0.f);
+        EXPECT_EQ(image->AtlasName(), "");
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Warning), 0);
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
 }
 
 TEST_F(BootScene, BulletCurvesGiveTheirShapesSlotBySlot) {

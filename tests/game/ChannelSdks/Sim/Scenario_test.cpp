@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/platform/device.h"
+
 using ChannelSdks::Sim::AnswerKind;
 using ChannelSdks::Sim::LoadScenario;
 using ChannelSdks::Sim::ParseScenario;
@@ -93,9 +95,18 @@ TEST(Scenario, RefusesBadDocumentsNamingFileAndKey) {
     }
 }
 
-TEST(Scenario, NamesAreLookedUpInTheShippedFolderAndPathsAreRead) {
+TEST(Scenario, NamesAreLookedUpInTheInstalledFolderAndPathsAreRead) {
+    // The build installs the scenarios beside every executable, the tests' too.
+    EXPECT_EQ(ChannelSdks::Sim::ScenarioFolder(),
+              std::filesystem::path(eng::DeviceServices::InstalledDataPath()) / "sdk/scenarios");
     EXPECT_EQ(LoadScenario("login-quit").login.At(0).code, 2003);
-    EXPECT_THROW(LoadScenario("no-such-scenario"), ScenarioError);
+    try {
+        LoadScenario("no-such-scenario");
+        ADD_FAILURE();
+    } catch (const ScenarioError& e) {
+        EXPECT_EQ(std::string(e.what()), "sdk-scenario: no scenario \"no-such-scenario\" in " +
+                                             ChannelSdks::Sim::ScenarioFolder().string());
+    }
     // A name never leaves the scenario folder.
     EXPECT_THROW(LoadScenario("..\\default"), ScenarioError);
 

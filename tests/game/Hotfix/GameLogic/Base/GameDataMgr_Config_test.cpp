@@ -210,21 +210,48 @@ TEST_F(GameDataMgrConfigTest, MalformedOverrideFallsBackToThePackagedTable) {
               1);
 }
 
+// The tables are built one at a time in their fixed order, so everything up to TbRobot is read
+// before the missing TbRole is noticed: a cut file among those fails the step in its own place,
+// while one after TbRole is never read.
 TEST_F(GameDataMgrConfigTest, MissingTableStopsTheStepAfterOneLineNamingIt) {
-    fs::remove(PackagedFile("ferrowick_tbrole"));
-    StartPackage();
-    auto& mgr = GameDataMgr::Instance();
-    Outcome outcome = RunStep(mgr);
-    EXPECT_NE(outcome.error.find("end of table data"), std::string::npos) << outcome.error;
-    EXPECT_EQ(mgr.ConfigTables, nullptr);
-    EXPECT_EQ(CountLogs(eng::LogType::Error, "Tabrel加载配置表失败："), 1);
-    EXPECT_EQ(CountLogs(eng::LogType::Error,
-                        "Tabrel加载配置表失败：ferrowick_tbrole，预加载缓存中无此文件"),
-              1);
-    EXPECT_EQ(CountLogs(eng::LogType::Error, "GameDataMgr.InitConfigAsync 执行异常："), 1);
-    EXPECT_EQ(CountLogs(eng::LogType::Error, "at ferrowick_tbrole"), 1);
-    // A failed step keeps its cache.
-    EXPECT_NE(GameDataMgr::_preloadedConfigCache, nullptr);
+    struct Case {
+        const char* cut;
+        const char* failsAt;
+    };
+    const Case cases[] = {
+        {"", "ferrowick_tbrole"},
+        {"ferrowick_tbaicharacter", "ferrowick_tbaicharacter"},
+        {"ferrowick_tbrobot", "ferrowick_tbrobot"},
+        {"ferrowick_tbrolelevel", "ferrowick_tbrole"},
+        {"ferrowick_tbuiguide", "ferrowick_tbrole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cut: \"" << c.cut << "\"");
+        Rebuild(DefaultOptions());  // a fresh engine, package and manager
+        GameDataMgr::_preloadedConfigCache.reset();
+        for (auto name : cfg::Tables::kFileNames)
+            WriteFile(PackagedFile(std::string(name)), Compiled(std::string(name)));
+        fs::remove(PackagedFile("ferrowick_tbrole"));
+        if (*c.cut != '\0') {
+            Bytes cut = Compiled(c.cut);
+            cut.resize(cut.size() - 3);
+            WriteFile(PackagedFile(c.cut), cut);
+        }
+        StartPackage();
+        auto& mgr = GameDataMgr::Instance();
+        Outcome outcome = RunStep(mgr);
+        EXPECT_NE(outcome.error.find("end of table data"), std::string::npos) << outcome.error;
+        EXPECT_EQ(mgr.ConfigTables, nullptr);
+        const bool reachedTheMissingOne = std::string(c.failsAt) == "ferrowick_tbrole";
+        EXPECT_EQ(CountLogs(eng::LogType::Error, "Tabrel加载配置表失败："), reachedTheMissingOne);
+        EXPECT_EQ(CountLogs(eng::LogType::Error,
+                            "Tabrel加载配置表失败：ferrowick_tbrole，预加载缓存中无此文件"),
+                  reachedTheMissingOne);
+        EXPECT_EQ(CountLogs(eng::LogType::Error, "GameDataMgr.InitConfigAsync 执行异常："), 1);
+        EXPECT_EQ(CountLogs(eng::LogType::Error, std::string("at ") + c.failsAt), 1);
+        // A failed step keeps its cache.
+        EXPECT_NE(GameDataMgr::_preloadedConfigCache, nullptr);
+    }
 }
 
 TEST_F(GameDataMgrConfigTest, WithoutAPackageTheFirstTableIsMissing) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "ProfileFixture.h"
 
@@ -169,15 +173,164 @@ TEST_F(GameDataMgrSign, AGameLeftRunningFrom23RunsItsChecksAfterFiveHoursOfFrame
     EXPECT_GE(CountLogs(eng::LogType::Log,
                         "当前时间：23:00:00.000，目标执行时间：04:00:00，需要等待：18000秒"),
               1);
-    int before = signUpdates;
-    // Midnight passes in frame time: nothing runs.
-    now = Ticks(2025, 3, 16, 4);
+    const int before = signUpdates;
+    // Midnight passes in frame time: nothing runs. The wall clock reads just past the boundary
+    // when the wait ends (the checks then arm for the next day).
+    now = Ticks(2025, 3, 16, 4, 0, 1);
     PlayFrames(3600.0);
     EXPECT_EQ(Daily(mgr)[14], SignState::Can);
+    EXPECT_EQ(signUpdates, before);
     PlayFrames(4 * 3600.0 + 1.0);
     EXPECT_EQ(Daily(mgr)[14], SignState::Retroactive);
     EXPECT_EQ(Daily(mgr)[15], SignState::Can);
-    (void)before;
+    // Both checks ran once; of the two only the seven-day check tells the screens.
+    EXPECT_EQ(signUpdates, before + 1);
+}
+
+// One claim a day from the first: after the last day's claim the track is full, the hub turns to
+// the monthly calendar and its badge to the monthly test, and no later start rebuilds the track.
+TEST_F(GameDataMgrSign, SevenDailyClaimsFillTheTrackAndTheBadgeTurnsToTheMonthlyTest) {
+    struct Day {
+        int day;
+        SignState claimed;
+        bool full, popup;
+    };
+    const Day days[] = {
+        {0, SignState::Again, false, true},    {1, SignState::Again, false, true},
+        {2, SignState::Again, false, true},    {3, SignState::Again, false, true},
+        {4, SignState::Again, false, true},    {5, SignState::Again, false, true},
+        {6, SignState::Finished, true, false},
+    };
+    GameDataMgr* mgr = nullptr;
+    for (const Day& d : days) {
+        SCOPED_TRACE(testing::Message() << "day " << d.day);
+        now = Ticks(2025, 3, 1 + d.day, 10);
+        mgr = d.day == 0 ? &Load() : &Restart();
+        auto& list = *mgr->mSevenSignData->DataList;
+        EXPECT_EQ(list[static_cast<std::size_t>(d.day)].State, SignState::Can);
+        EXPECT_FALSE(mgr->IsSevenSignFull());
+        EXPECT_TRUE(mgr->NeedPopupSevenSign());
+        mgr->SignSeven(d.day);
+        EXPECT_EQ(list[static_cast<std::size_t>(d.day)].State, d.claimed);
+        EXPECT_EQ(mgr->IsSevenSignFull(), d.full);
+        EXPECT_EQ(mgr->NeedPopupSevenSign(), d.popup);
+        EXPECT_FALSE(mgr->IsSevenSignAllFinished());
+        // Entries claimed once stay claimable again, so the seven-day test keeps its badge.
+        EXPECT_TRUE(mgr->NeedShowSevenSignTip());
+    }
+    const std::int64_t first = mgr->mSevenSignData->FirstSignDate;
+    EXPECT_EQ(first, Ticks(2025, 3, 1, 10));
+
+    // Full: the badge is the monthly test's. Days 1 to 7 of the month are claimable, so it shows;
+    // with each claimed twice it goes out although the seven-day entries still wait.
+    EXPECT_TRUE(mgr->NeedShowDailySignTip());
+    EXPECT_TRUE(mgr->NeedShowSignTip());
+    for (int k = 0; k < 7; ++k) {
+        mgr->SignDaily(k);
+        mgr->SignDaily(k);
+    }
+    EXPECT_FALSE(mgr->NeedShowDailySignTip());
+    EXPECT_TRUE(mgr->NeedShowSevenSignTip());
+    EXPECT_FALSE(mgr->NeedShowSignTip());
+
+    // Seven and more sign days after the last day's claim the track is kept as it is.
+    const auto kept = *mgr->mSevenSignData->DataList;
+    for (int day : {14, 31}) {
+        now = Ticks(2025, 3, day, 10);
+        auto& later = Restart();
+        EXPECT_EQ(later.mSevenSignData->FirstSignDate, first) << day;
+        EXPECT_EQ(*later.mSevenSignData->DataList, kept) << day;
+        EXPECT_TRUE(later.IsSevenSignFull()) << day;
+    }
+    EXPECT_EQ(CountLogs(eng::LogType::Log, "-断签天数超过7天未签到了哈--"), 0);
+}
+
+TEST_F(GameDataMgrSign, AnEntryWhoseDayPassedBecomesAMakeUpUnlessItWasClaimed) {
+    const std::pair<SignState, SignState> cases[] = {
+        {SignState::None, SignState::Retroactive},        {SignState::Can, SignState::Retroactive},
+        {SignState::Retroactive, SignState::Retroactive}, {SignState::Again, SignState::Again},
+        {SignState::Finished, SignState::Finished},
+    };
+    auto& mgr = Load();
+    for (const auto& [from, to] : cases) {
+        SignDateData entry;
+        entry.State = from;
+        entry.Text = "03.07";
+        mgr.UpdateSignState(entry);
+        EXPECT_EQ(entry.State, to) << SignStateName(from);
+        const bool changed = from == SignState::None || from == SignState::Can;
+        EXPECT_EQ(entry.Text, std::string(changed ? "补签" : "03.07")) << SignStateName(from);
+    }
+}
+
+TEST_F(GameDataMgrSign, TheSevenDayQueriesReadTheStartAndTheStatesOfEveryEntry) {
+    struct Case {
+        const char* name;
+        bool started;
+        std::vector<SignState> states;
+        bool full, allFinished;
+    };
+    const SignState A = SignState::Again, F = SignState::Finished;
+    const Case cases[] = {
+        {"all finished", true, {F, F, F, F, F, F, F}, true, true},
+        {"claimed once or twice", true, {A, F, A, A, A, A, F}, true, false},
+        {"one still claimable", true, {F, F, F, SignState::Can, F, F, F}, false, false},
+        {"one a make-up", true, {F, F, F, F, F, SignState::Retroactive, F}, false, false},
+        {"one to come", true, {F, F, F, F, F, F, SignState::None}, false, false},
+        {"never started", false, {F, F, F, F, F, F, F}, false, false},
+    };
+    auto& mgr = Load();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mgr.mSevenSignData->FirstSignDate = c.started ? Ticks(2025, 2, 27, 9) : 0;
+        auto& list = *mgr.mSevenSignData->DataList;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            list[k].State = c.states[k];
+        EXPECT_EQ(mgr.IsSevenSignFull(), c.full);
+        EXPECT_EQ(mgr.IsSevenSignAllFinished(), c.allFinished);
+        // The pop-up waits for the last tip's sign day to pass, which never happens: none is kept.
+        EXPECT_EQ(mgr.NeedPopupSevenSign(), !c.full);
+    }
+    // A tip shown on an earlier sign day asks again; one of today's does not.
+    mgr.mSevenSignData->FirstSignDate = Ticks(2025, 2, 27, 9);
+    (*mgr.mSevenSignData->DataList)[6].State = SignState::Can;
+    mgr.LastSevenSignTip = Ticks(2025, 3, 1, 4, 30);
+    EXPECT_FALSE(mgr.NeedPopupSevenSign());
+    mgr.LastSevenSignTip = Ticks(2025, 3, 1, 3, 59);
+    EXPECT_TRUE(mgr.NeedPopupSevenSign());
+}
+
+TEST_F(GameDataMgrSign, TheSevenDayBadgeLooksAtTheEntriesUpToToday) {
+    now = Ticks(2025, 3, 1, 10);
+    auto& mgr = Load();
+    mgr.SignSeven(0);
+    mgr.SignSeven(0);
+    auto& list = *mgr.mSevenSignData->DataList;
+    EXPECT_FALSE(mgr.NeedShowSevenSignTip()) << "today's entry is done, later ones wait";
+    now = Ticks(2025, 3, 3, 3, 59);  // still sign day 1
+    EXPECT_TRUE(mgr.NeedShowSevenSignTip()) << "day 1's entry is open";
+    list[1].State = SignState::Finished;
+    EXPECT_FALSE(mgr.NeedShowSevenSignTip());
+    now = Ticks(2025, 3, 3, 4);  // sign day 2
+    EXPECT_TRUE(mgr.NeedShowSevenSignTip());
+}
+
+TEST_F(GameDataMgrSign, ARewardShowsItsItemsIconAndTheRowsCount) {
+    tables.Put("ferrowick_tbitem",
+               std::vector<F::Item>{ItemRow(1, F::ItemType::Money, 999999, "icon_coin"),
+                                    ItemRow(7, F::ItemType::RolePiece, 999999, "icon_piece")});
+    auto rows = std::vector<F::Sign>{SignRow(100, 1, 1, 10), SignRow(103, 1, 7, 13),
+                                     SignRow(300, 2, 99, 5)};
+    tables.Put("ferrowick_tbsign", rows);
+    auto& mgr = Load();
+    const std::tuple<int, std::string, int> cases[] = {
+        {100, "icon_coin", 10},
+        {103, "icon_piece", 13},
+        {300, "", 0},  // its reward item has no row
+        {999, "", 0},  // no such sign row
+    };
+    for (const auto& [id, icon, count] : cases)
+        EXPECT_EQ(mgr.GetSignRewardItemInfo(id), std::make_pair(icon, count)) << id;
 }
 
 TEST_F(GameDataMgrSign, ReArmingCancelsThePendingWaitAndDestroyingTheOwnerCancelsAll) {

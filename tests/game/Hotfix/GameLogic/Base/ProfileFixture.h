@@ -126,7 +126,8 @@ inline std::int64_t Ticks(int y, int mo, int d, int h = 0, int mi = 0, int s = 0
     return eng::DateTime(y, mo, d, h, mi, s, ms).Ticks();
 }
 
-// The tables of the golden account: role 1001 with its three default skins and a
+// The smallest tables a whole first account is built from, so the account tests can compare the
+// stored record text by text (kGoldenAccount): role 1001 with its three default skins and a
 // level-1 row, role 1002 with a level-0 row, row 2003 = (1001001, 1, 500, 2, 10), no 2001/2002.
 inline TableSet BaseTables() {
     TableSet t;

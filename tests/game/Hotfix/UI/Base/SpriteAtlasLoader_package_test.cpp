@@ -90,13 +90,16 @@ TEST_F(ShippedAtlases, BothAtlasesPreloadUnderTheirFolderAddressAndTagKeys) {
     EXPECT_EQ(loader.AllAtlases().size(), 2u);
 }
 
+// Package templates name atlas sprites; the boot scene's templates name built-in sprites, whose
+// names and shapes the atlases repeat so that a rebind finds them.
 TEST_F(ShippedAtlases, EverySpriteTheShippedTemplatesNameIsInItsAtlas) {
     auto& loader = Preload();
+    const fs::path content = fs::path(FERROWICK_SOURCE_DIR) / "content";
     int named = 0;
-    for (const auto& entry :
-         fs::recursive_directory_iterator(fs::path(FERROWICK_SOURCE_DIR) / "content")) {
+    for (const auto& entry : fs::recursive_directory_iterator(content)) {
         if (!entry.path().string().ends_with(".template.json"))
             continue;
+        const bool builtIn = entry.path().parent_path() == content / "Resources";
         std::ifstream in(entry.path());
         auto tree = nlohmann::json::parse(in);
         std::vector<const nlohmann::json*> stack{&tree};
@@ -104,6 +107,8 @@ TEST_F(ShippedAtlases, EverySpriteTheShippedTemplatesNameIsInItsAtlas) {
             const auto* node = stack.back();
             stack.pop_back();
             if (node->is_object() && node->contains("atlasSprite")) {
+                EXPECT_FALSE(builtIn)
+                    << entry.path() << ": built before the package opens, so no atlas answers";
                 ++named;
                 auto atlasName = node->value("atlas", "");
                 auto spriteName = (*node)["atlasSprite"].get<std::string>();
@@ -117,6 +122,22 @@ TEST_F(ShippedAtlases, EverySpriteTheShippedTemplatesNameIsInItsAtlas) {
                 for (const auto& child : *node)
                     stack.push_back(&child);
         }
+    }
+    for (const auto& entry : fs::directory_iterator(content / "Resources/UISprites")) {
+        const std::string file = entry.path().filename().string();
+        const std::string name = file.substr(0, file.find('.'));
+        std::ifstream in(entry.path());
+        auto source = nlohmann::json::parse(in);
+        std::shared_ptr<eng::ui::Sprite> copy;
+        for (const auto& atlas : loader.AllAtlases())
+            if (auto sprite = atlas->GetSprite(name))
+                copy = sprite;
+        ASSERT_NE(copy, nullptr) << name << " has no atlas copy";
+        ++named;
+        EXPECT_EQ(copy->rect.width, source["size"][0].get<float>()) << name;
+        EXPECT_EQ(copy->rect.height, source["size"][1].get<float>()) << name;
+        const auto border = source.value("border", std::vector<float>{0, 0, 0, 0});
+        EXPECT_EQ(copy->border, glm::vec4(border[0], border[1], border[2], border[3])) << name;
     }
     EXPECT_GT(named, 0);
 }

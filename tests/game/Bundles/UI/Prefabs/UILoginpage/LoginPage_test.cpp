@@ -15,6 +15,7 @@
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/OstrelAnalyticsBridge.h"
 #include "engine/assets/object_tree.h"
+#include "engine/platform/device.h"
 #include "register_game_types.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -165,8 +166,10 @@ TEST_F(LoginPageTest, TheLinkOpensTheConfiguredPolicyPage) {
     driver().Click("UILoginpage/NegoPolicy/BtnPolicyLink");
     ChannelSdks::MutableSdkSettings().privacyPolicyUrl = "https://example.org/privacy";
     driver().Click("UILoginpage/NegoPolicy/BtnPolicyLink");
-    const std::string bundled = "file://" FERROWICK_SOURCE_DIR "/content/privacy/index.html";
-    EXPECT_EQ(opened, (std::vector<std::string>{bundled, "https://example.org/privacy"}));
+    // By default the page installed beside the executable.
+    const std::string installed =
+        "file://" + eng::DeviceServices::InstalledDataPath() + "/privacy/index.html";
+    EXPECT_EQ(opened, (std::vector<std::string>{installed, "https://example.org/privacy"}));
     engine().Device().SetUrlOpenedObserver(nullptr);
 }
 
