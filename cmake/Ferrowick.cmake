@@ -30,6 +30,10 @@ target_compile_definitions(ferrowick_options INTERFACE FERROWICK_VERSION="${PROJ
 # build folder, which may lie inside the repository, comes last.)
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+# Debug information is written compressed: the test build links one executable per test file,
+# each with the whole game inside, and uncompressed they fill a small disk.
+add_compile_options(-gz)
+add_link_options(-gz)
 # Stack texts in the log need the executable's symbols.
 target_link_options(ferrowick_options INTERFACE -rdynamic)
 
