@@ -15,8 +15,8 @@
 
 namespace eng {
 
-// Owns the packages, the running operations and the download worker. Update() runs once per
-// frame in the frame phase, after the components' frame hooks.
+// Owns the packages, the running operations and the download worker. The engine owns one
+// (Engine::Assets()) and runs Update() once per frame, after the components' frame hooks.
 class AssetSystem {
 public:
     AssetSystem();
