@@ -186,12 +186,12 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
         engine.reset();
         return kExitStartupFailed;
     }
-    eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
-    eng::Assets().SetFolders(WithGeneratedContent(eng::Assets().GetFolders()));
-    // Colliders, raycasts and triggers of every scene; the sound device (or none, headless).
-    auto physics = std::make_unique<eng::PhysicsWorld>(engine.get());
+    eng::AssetSystem& assets = engine->Assets();
+    assets.SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
+    assets.SetFolders(WithGeneratedContent(assets.GetFolders()));
+    // The layer table of every scene's colliders; the sound device (or none, headless).
     if (auto layers = eng::Resources::Load<eng::PhysicsLayers>("PhysicsLayers")) {
-        if (auto error = layers->ApplyTo(*physics); !error.empty())
+        if (auto error = layers->ApplyTo(engine->Physics()); !error.empty())
             eng::LogError("resource PhysicsLayers: " + error);
     } else {
         eng::LogError("resource PhysicsLayers not found: every layer pair collides");
@@ -200,7 +200,6 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
 
     const int status = ferrowick::RunScripted(*engine, app, run.seconds, events);
     engine->Shutdown();
-    physics.reset();
     current = nullptr;
 
     const std::string quit =

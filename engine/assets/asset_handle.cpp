@@ -227,7 +227,7 @@ std::shared_ptr<InstantiateOperation> AssetHandle::InstantiateAsync(Transform* p
     std::weak_ptr<AssetHandle> self = std::static_pointer_cast<AssetHandle>(shared_from_this());
     Ref<Transform> parentRef(parent);
     bool hadParent = parent != nullptr;
-    Assets().Defer([self, op, parentRef, hadParent, active] {
+    Engine::Current()->Assets().Defer([self, op, parentRef, hadParent, active] {
         auto handle = self.lock();
         Transform* under = parentRef.Get();
         if (!handle || (hadParent && under == nullptr)) {

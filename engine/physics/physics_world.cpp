@@ -6,7 +6,6 @@
 #include <btBulletCollisionCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
@@ -14,8 +13,6 @@
 namespace eng {
 
 namespace {
-PhysicsWorld* g_current = nullptr;
-
 btVector3 Bt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
 }
@@ -55,33 +52,22 @@ void Deliver(Collider& receiver, Collider& other, TriggerCall call) {
 }
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     world_ =
         std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
     matrix_.fill(0xFFFFFFFFu);
-    g_current = this;
-    if (engine_)
-        hookId_ = engine_->AddPhaseHook(FramePhase::AfterFixedStep, [this] { StepTriggers(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (engine_ && hookId_)
-        engine_->RemovePhaseHook(hookId_);
     for (auto& [id, c] : colliders_) {
         if (c->object_)
             world_->removeCollisionObject(c->object_.get());
         c->world_ = nullptr;
     }
     colliders_.clear();
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-PhysicsWorld* PhysicsWorld::Current() {
-    return g_current;
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {

@@ -21,8 +21,6 @@ class btCollisionDispatcher;
 
 namespace eng {
 
-class Engine;
-
 enum class TriggerQuery { Ignore, Include };
 
 struct RaycastHit {
@@ -34,17 +32,15 @@ struct RaycastHit {
     glm::vec2 textureCoord{0.0f};
 };
 
-// Bullet's collision world (no dynamics): queries and trigger events per fixed step. One per
-// engine; colliders join the current one when they are enabled.
+// Bullet's collision world (no dynamics): queries and trigger events per fixed step. The
+// engine owns one (Engine::Physics()), which colliders join when they are enabled and whose
+// trigger detection the engine runs after every fixed step's callbacks.
 class PhysicsWorld {
 public:
-    // With an engine, trigger detection runs after every fixed step's callbacks.
-    explicit PhysicsWorld(Engine* engine = nullptr);
+    PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-    static PhysicsWorld* Current();
 
     // Layer pairs that produce trigger events (symmetric; all on by default).
     void SetLayerCollision(int a, int b, bool collide);
@@ -80,8 +76,6 @@ private:
     std::vector<Collider*> Overlap(btCollisionShape& shape, const glm::vec3& pos,
                                    std::uint32_t mask, TriggerQuery triggers, int limit);
 
-    Engine* engine_;
-    int hookId_ = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
