@@ -56,6 +56,7 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     Shutdown();
+    services_.clear();
     world_.reset();
     scheduler_.reset();
     g_current.store(nullptr);

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -69,6 +71,25 @@ public:
     WallClock& Wall() { return wall_; }
     eng::Scheduler& Scheduler() { return *scheduler_; }
     const EngineOptions& Options() const { return options_; }
+
+    // One service per C++ type that the game installs for its own parts; the engine only
+    // holds it. Setting replaces the previous one; null when none is set.
+    template <typename T>
+    void SetService(std::shared_ptr<T> service) {
+        if (service)
+            services_[std::type_index(typeid(T))] = std::move(service);
+        else
+            services_.erase(std::type_index(typeid(T)));
+    }
+    template <typename T>
+    T* GetService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <typename T>
+    void ClearService() {
+        services_.erase(std::type_index(typeid(T)));
+    }
 
     // One frame, every phase (see engine.cpp for the order).
     void Step();
@@ -142,6 +163,8 @@ private:
     double fixedFrameDelta_ = 0.0;
     std::optional<std::chrono::steady_clock::time_point> lastFrameStart_;
     std::chrono::steady_clock::time_point startTime_;
+    // Declared last: released before everything else the engine owns.
+    std::map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 }  // namespace eng
