@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/core/errors.h"
+#include "engine/nav/navigation.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "engine/tasks/routine.h"
@@ -46,6 +47,7 @@ Engine::Engine(EngineOptions options)
         fixedFrameDelta_ = options_.fixedFrameDelta > 0.0 ? options_.fixedFrameDelta : 0.0;
         scheduler_ = std::make_unique<eng::Scheduler>(clock_);
         scheduler_->SetMainThread(std::this_thread::get_id());
+        navigation_ = std::make_unique<eng::Navigation>();
         world_ = std::make_unique<eng::World>();
         startTime_ = std::chrono::steady_clock::now();
     } catch (...) {
@@ -58,6 +60,7 @@ Engine::~Engine() {
     Shutdown();
     services_.clear();
     world_.reset();
+    navigation_.reset();
     scheduler_.reset();
     g_current.store(nullptr);
 }
@@ -101,14 +104,16 @@ void Engine::Step() {
     //     the fixed step (physics and its trigger events), fixed-timing continuations, then
     //     routines waiting for the fixed step;
     //  3. first-frame hooks;
-    //  4. frame hooks;
+    //  4. frame hooks, by update order then creation order;
     //  5. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
     //  6. routines;
-    //  7. late-frame hooks, then late-timing continuations;
-    //  8. GUI pass;
-    //  9. end-of-frame continuations, then routines waiting for the end of frame;
-    // 10. destruction of pending objects;
-    // 11. present (nothing when headless).
+    //  7. navigation agents step, in creation order, by the scaled frame delta;
+    //  8. late-frame hooks, then late-timing continuations;
+    //  9. GUI pass;
+    // 10. end-of-frame continuations, then routines waiting for the end of frame;
+    // 11. destruction of pending objects;
+    // 12. present (nothing when headless).
+    // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
     while (clock_.BeginFixedStep()) {
         world_->RunFixedStep();
@@ -121,6 +126,7 @@ void Engine::Step() {
     world_->RunFrame();
     scheduler_->RunTiming(Timing::Frame);
     scheduler_->RunRoutines(RoutineWait::Kind::NextFrame);
+    navigation_->StepAgents(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
     world_->RunGui();

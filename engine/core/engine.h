@@ -24,6 +24,8 @@
 
 namespace eng {
 
+class Navigation;
+
 struct EngineOptions {
     DeviceConfig device;
     // The in-memory store instead of the SQLite file in the data folder.
@@ -70,6 +72,8 @@ public:
     Random& Rng() { return rng_; }
     WallClock& Wall() { return wall_; }
     eng::Scheduler& Scheduler() { return *scheduler_; }
+    // Navigation meshes of the loaded scenes and their agents (stepped by the frame).
+    eng::Navigation& Navigation() { return *navigation_; }
     const EngineOptions& Options() const { return options_; }
 
     // One service per C++ type that the game installs for its own parts; the engine only
@@ -148,6 +152,8 @@ private:
     TypeRegistry types_;
     MessageBus bus_;
     std::unique_ptr<eng::Scheduler> scheduler_;
+    // Outlives the world: surfaces and agents leave it when they are destroyed.
+    std::unique_ptr<eng::Navigation> navigation_;
     std::unique_ptr<eng::World> world_;
     std::vector<PhaseHook> phaseHooks_;
     int nextHookId_ = 1;
