@@ -13,6 +13,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -322,6 +323,7 @@ struct RawAgents {
     const eng::NavMesh& mesh;
     dtPathCorridor corridors[6];
     glm::vec3 pos[6], vel[6];
+    float yaw[6] = {};
     int leg[6] = {};
     explicit RawAgents(const eng::NavMesh& m) : mesh(m) {
         for (int i = 0; i < 6; ++i) {
@@ -380,6 +382,13 @@ struct RawAgents {
             corridors[i].movePosition(&target.x, mesh.Query(), mesh.Filter());
             const float* p = corridors[i].getPos();
             pos[i] = glm::vec3(p[0], p[1], p[2]);
+            // Turning toward the velocity at 720°/s.
+            if (glm::length(glm::vec2(vel[i].x, vel[i].z)) > 0.01f) {
+                const float wanted = glm::degrees(std::atan2(vel[i].x, vel[i].z));
+                const float turn =
+                    std::clamp(std::remainder(wanted - yaw[i], 360.0f), -720.0f * dt, 720.0f * dt);
+                yaw[i] += turn;
+            }
         }
     }
 };

@@ -157,16 +157,17 @@ bool NavAgent::Warp(const glm::vec3& point) {
     return true;
 }
 
-int NavAgent::Corners(std::vector<float>& verts, std::vector<unsigned char>& flags) const {
-    auto mesh = LiveMesh();
-    if (!hasPath_ || !mesh)
+int NavAgent::Corners(const NavMesh& mesh) const {
+    if (!hasPath_)
         return 0;
+    std::vector<float>& verts = cornerVerts_;
+    std::vector<unsigned char>& flags = cornerFlags_;
     const int max = std::max(4, corridor_->getPathCount() + 2);
     verts.resize(static_cast<std::size_t>(max) * 3);
     flags.resize(static_cast<std::size_t>(max));
     cornerPolys_.resize(static_cast<std::size_t>(max));
     const int n = corridor_->findCorners(verts.data(), flags.data(), cornerPolys_.data(), max,
-                                         mesh->Query(), mesh->Filter());
+                                         mesh.Query(), mesh.Filter());
     if (n > 0)
         return n;
     // The library drops corners within a centimetre; the last one still counts here, so the
@@ -183,7 +184,8 @@ int NavAgent::Corners(std::vector<float>& verts, std::vector<unsigned char>& fla
 }
 
 float NavAgent::RemainingDistance() const {
-    return CornerPathLength(Corners(cornerVerts_, cornerFlags_));
+    auto mesh = LiveMesh();
+    return mesh ? CornerPathLength(Corners(*mesh)) : 0.0f;
 }
 
 float NavAgent::CornerPathLength(int n) const {
@@ -230,7 +232,7 @@ void NavAgent::Step(float dt) {
         velocity_ = glm::vec3(0.0f);
         return;
     }
-    const int n = Corners(cornerVerts_, cornerFlags_);
+    const int n = Corners(*mesh);
     const float remaining = CornerPathLength(n);
     if (n == 0 || remaining <= std::max(stoppingDistance_, kArrived)) {
         velocity_ = glm::vec3(0.0f);

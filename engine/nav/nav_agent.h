@@ -90,8 +90,8 @@ private:
     bool AttachAt(const glm::vec3& feet);
     bool Replan();
     void Detach();
-    // Corners from the position toward the end; empty without a path.
-    int Corners(std::vector<float>& verts, std::vector<unsigned char>& flags) const;
+    // Corners from the position toward the end into the corner buffers; none without a path.
+    int Corners(const NavMesh& mesh) const;
     // From the position through the first `count` corners found last.
     float CornerPathLength(int count) const;
     std::shared_ptr<const NavMesh> LiveMesh() const;
