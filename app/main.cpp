@@ -29,6 +29,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
 #include "engine/log/log.h"
+#include "engine/nav/nav_settings.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/settings/engine_settings.h"
@@ -88,6 +89,7 @@ std::vector<eng::SettingsTable> AllSettingsTables() {
     tables.push_back(ChannelSdks::SdkSettingsTable());
     tables.push_back(NetworkSettings::Table());
     tables.push_back(Marrowfen::Quillory::PaintSettingsTable());
+    tables.push_back(eng::NavSettingsTable());
     tables.push_back(ferrowick::AppSettingsTable());
     for (auto& spec : tables.front().settings) {
         if (spec.name == "seconds") {
@@ -165,6 +167,7 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     ChannelSdks::ApplySdkSettings(values);
     NetworkSettings::SetCurrent(NetworkSettings::From(values));
     Marrowfen::Quillory::SetPaintDumpFolder(values.Text("paint-dump"));
+    eng::ApplyNavSettings(*engine, values);
     bool started = true;
     try {
         ChannelSdks::InstallSdksFromSettings();

@@ -11,6 +11,7 @@
 #include "engine/fx/lighting.h"
 #include "engine/fx/render_features.h"
 #include "engine/physics/physics_world.h"
+#include "engine/nav/navigation.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "engine/tasks/routine.h"
@@ -74,6 +75,7 @@ Engine::Engine(EngineOptions options)
         fixedFrameDelta_ = options_.fixedFrameDelta > 0.0 ? options_.fixedFrameDelta : 0.0;
         scheduler_ = std::make_unique<eng::Scheduler>(clock_);
         scheduler_->SetMainThread(std::this_thread::get_id());
+        navigation_ = std::make_unique<eng::Navigation>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -89,6 +91,8 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     Shutdown();
+    // The game's service slots go first: they may hold on to anything below.
+    services_.clear();
     // Newest first: a later extension may use an earlier one while it goes.
     while (!extensions_.empty()) {
         std::unique_ptr<EngineExtension> last = std::move(extensions_.back().extension);
@@ -103,6 +107,7 @@ Engine::~Engine() {
     cameras_.reset();
     lighting_.reset();
     world_.reset();
+    navigation_.reset();
     scheduler_.reset();
     g_current.store(nullptr);
 }
@@ -183,16 +188,18 @@ void Engine::Step() {
     //     trigger events, the after-fixed-step hooks, fixed-timing continuations, then
     //     routines waiting for the fixed step;
     //  4. first-frame hooks;
-    //  5. frame hooks;
+    //  5. frame hooks, by update order then creation order;
     //  6. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
     //  7. the asset system's update (from the frame after it was made), then routines;
-    //  8. late-frame hooks, then late-timing continuations;
-    //  9. GUI pass;
-    // 10. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    //  8. navigation agents step, in creation order, by the scaled frame delta;
+    //  9. late-frame hooks, then late-timing continuations;
+    // 10. GUI pass;
+    // 11. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
     //     then routines waiting for the end of frame;
-    // 11. destruction of pending objects;
-    // 12. present: the asset system's work after destruction, the audio backend's hand-over,
+    // 12. destruction of pending objects;
+    // 13. present: the asset system's work after destruction, the audio backend's hand-over,
     //     the present hooks, the render features' passes, then the debug GUI's frame closes.
+    // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
     RunPhaseHooks(FramePhase::FrameStart);
     while (clock_.BeginFixedStep()) {
@@ -209,6 +216,7 @@ void Engine::Step() {
     if (assets_ && clock_.FrameCount() > assetsMadeInFrame_)
         RunLogged([this] { assets_->Update(); });
     scheduler_->RunRoutines(RoutineWait::Kind::NextFrame);
+    navigation_->StepAgents(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
     world_->RunGui();

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -33,6 +35,7 @@ class Renderer;
 namespace ui {
 class CameraStack;
 }
+class Navigation;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -97,6 +100,8 @@ public:
     Random& Rng() { return rng_; }
     WallClock& Wall() { return wall_; }
     eng::Scheduler& Scheduler() { return *scheduler_; }
+    // Navigation meshes of the loaded scenes and their agents (stepped by the frame).
+    eng::Navigation& Navigation() { return *navigation_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -128,6 +133,25 @@ public:
             if (*entry.type == typeid(T))
                 return static_cast<T&>(*entry.extension);
         return static_cast<T&>(AddExtension(typeid(T), std::make_unique<T>(*this)));
+    }
+
+    // One service per C++ type that the game installs for its own parts; the engine only
+    // holds it. Setting replaces the previous one; null when none is set.
+    template <typename T>
+    void SetService(std::shared_ptr<T> service) {
+        if (service)
+            services_[std::type_index(typeid(T))] = std::move(service);
+        else
+            services_.erase(std::type_index(typeid(T)));
+    }
+    template <typename T>
+    T* GetService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <typename T>
+    void ClearService() {
+        services_.erase(std::type_index(typeid(T)));
     }
 
     // One frame, every phase (see engine.cpp for the order).
@@ -191,6 +215,8 @@ private:
     TypeRegistry types_;
     MessageBus bus_;
     std::unique_ptr<eng::Scheduler> scheduler_;
+    // Outlives the world: surfaces and agents leave it when they are destroyed.
+    std::unique_ptr<eng::Navigation> navigation_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;
@@ -219,6 +245,8 @@ private:
     double fixedFrameDelta_ = 0.0;
     std::optional<std::chrono::steady_clock::time_point> lastFrameStart_;
     std::chrono::steady_clock::time_point startTime_;
+    // Declared last: released before everything else the engine owns.
+    std::map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 }  // namespace eng
