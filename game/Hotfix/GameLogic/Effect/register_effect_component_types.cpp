@@ -34,8 +34,6 @@ void RegisterEffectComponentTypes(eng::TypeRegistry& types) {
     const eng::TypeInfo* particleSystem = types.Of<eng::ParticleSystem>();
     if (types.Of<eng::Animator>() == nullptr)
         types.Register<eng::Animator>("eng.Animator");
-    if (types.Of<eng::MeshFilter>() == nullptr)
-        types.Register<eng::MeshFilter>("eng.MeshFilter");
 
     using Dissolve = LiquidDissolveController;
     types.Register<Dissolve>("Marrowfen.Quillory.LiquidDissolveController")
