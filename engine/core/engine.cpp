@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/anim/animator_system.h"
 #include "engine/core/errors.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
@@ -46,6 +47,7 @@ Engine::Engine(EngineOptions options)
         fixedFrameDelta_ = options_.fixedFrameDelta > 0.0 ? options_.fixedFrameDelta : 0.0;
         scheduler_ = std::make_unique<eng::Scheduler>(clock_);
         scheduler_->SetMainThread(std::this_thread::get_id());
+        animators_ = std::make_unique<AnimatorSystem>();
         world_ = std::make_unique<eng::World>();
         startTime_ = std::chrono::steady_clock::now();
     } catch (...) {
@@ -102,7 +104,7 @@ void Engine::Step() {
     //  3. first-frame hooks;
     //  4. frame hooks;
     //  5. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
-    //  6. routines;
+    //  6. routines, then the animators (creation order) evaluate and send their clip events;
     //  7. late-frame hooks, then late-timing continuations;
     //  8. GUI pass;
     //  9. end-of-frame continuations, then routines waiting for the end of frame;
@@ -120,6 +122,7 @@ void Engine::Step() {
     world_->RunFrame();
     scheduler_->RunTiming(Timing::Frame);
     scheduler_->RunRoutines(RoutineWait::Kind::NextFrame);
+    animators_->Step(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
     world_->RunGui();

@@ -22,6 +22,8 @@
 
 namespace eng {
 
+class AnimatorSystem;
+
 struct EngineOptions {
     DeviceConfig device;
     // The in-memory store instead of the SQLite file in the data folder.
@@ -68,6 +70,7 @@ public:
     Random& Rng() { return rng_; }
     WallClock& Wall() { return wall_; }
     eng::Scheduler& Scheduler() { return *scheduler_; }
+    AnimatorSystem& Animators() { return *animators_; }
     const EngineOptions& Options() const { return options_; }
 
     // One frame, every phase (see engine.cpp for the order).
@@ -127,6 +130,8 @@ private:
     TypeRegistry types_;
     MessageBus bus_;
     std::unique_ptr<eng::Scheduler> scheduler_;
+    // Before the world: animators leave it as the world destroys them.
+    std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<eng::World> world_;
     std::vector<PhaseHook> phaseHooks_;
     int nextHookId_ = 1;
