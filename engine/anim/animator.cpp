@@ -61,25 +61,56 @@ void Animator::SetGraph(std::shared_ptr<const AnimatorGraph> graph) {
     ++graphSerial_;
     layers_.clear();
     values_.clear();
-    if (graph_) {
-        layers_.resize(graph_->layers.size());
-        for (std::size_t l = 0; l < layers_.size(); ++l) {
-            const AnimatorLayer& source = graph_->layers[l];
-            Layer& layer = layers_[l];
-            layer.behaviours.resize(source.states.size());
-            for (std::size_t s = 0; s < source.states.size(); ++s)
-                for (const auto& spec : source.states[s].behaviours)
-                    if (auto made = spec.make ? spec.make() : nullptr)
-                        layer.behaviours[s].push_back(std::move(made));
-            layer.stateTransitions.resize(source.states.size());
-            for (std::size_t t = 0; t < source.transitions.size(); ++t) {
-                const int from = source.transitions[t].from;
-                if (from == AnimatorTransition::kAnyState)
-                    layer.anyTransitions.push_back(static_cast<int>(t));
-                else if (from >= 0 && from < static_cast<int>(source.states.size()))
-                    layer.stateTransitions[static_cast<std::size_t>(from)].push_back(
-                        static_cast<int>(t));
-            }
+    paramIds_.clear();
+    paramKinds_.clear();
+    transitions_.clear();
+    conditions_.clear();
+    if (!graph_)
+        return;
+    for (const AnimatorParameter& p : graph_->parameters) {
+        paramIds_.push_back(p.id);
+        paramKinds_.push_back(p.kind);
+    }
+    const auto flatten = [this](const AnimatorTransition& source) {
+        Transition t;
+        t.to = source.to;
+        t.exitTime = source.exitTime ? *source.exitTime : -1.0;
+        t.firstCondition = static_cast<int>(conditions_.size());
+        t.conditionCount = static_cast<int>(source.conditions.size());
+        for (const AnimatorCondition& c : source.conditions) {
+            const auto kind = paramKinds_[static_cast<std::size_t>(c.parameter)];
+            conditions_.push_back({c.parameter, c.mode, kind == AnimatorParameterKind::Int,
+                                   kind == AnimatorParameterKind::Trigger, c.threshold});
+            t.testsTriggers = t.testsTriggers || kind == AnimatorParameterKind::Trigger;
+        }
+        transitions_.push_back(t);
+    };
+    layers_.resize(graph_->layers.size());
+    for (std::size_t l = 0; l < layers_.size(); ++l) {
+        const AnimatorLayer& source = graph_->layers[l];
+        Layer& layer = layers_[l];
+        // Any-state transitions first, then each state's, each group in file order.
+        layer.anyFirst = static_cast<int>(transitions_.size());
+        for (const AnimatorTransition& t : source.transitions)
+            if (t.from == AnimatorTransition::kAnyState)
+                flatten(t);
+        layer.anyCount = static_cast<int>(transitions_.size()) - layer.anyFirst;
+        layer.states.resize(source.states.size());
+        for (std::size_t s = 0; s < source.states.size(); ++s) {
+            const AnimatorState& state = source.states[s];
+            StateRun& run = layer.states[s];
+            run.length = state.Length();
+            run.speed = state.speed;
+            run.speedValue = state.speedParameter;
+            run.clip = state.clip && !state.clip->events.empty() ? state.clip.get() : nullptr;
+            run.firstTransition = static_cast<int>(transitions_.size());
+            for (const AnimatorTransition& t : source.transitions)
+                if (t.from == static_cast<int>(s))
+                    flatten(t);
+            run.transitionCount = static_cast<int>(transitions_.size()) - run.firstTransition;
+            for (const auto& spec : state.behaviours)
+                if (auto made = spec.make ? spec.make() : nullptr)
+                    run.behaviours.push_back(std::move(made));
         }
     }
     ResetToDefaults();
@@ -107,9 +138,14 @@ void Animator::ResetToDefaults() {
 
 int Animator::Param(int id, AnimatorParameterKind kind, std::string_view name,
                     bool readsTriggers) const {
-    const int index = graph_ ? graph_->FindParameter(id) : -1;
-    const auto actual =
-        index >= 0 ? graph_->parameters[static_cast<std::size_t>(index)].kind : kind;
+    int index = -1;
+    for (std::size_t i = 0; i < paramIds_.size(); ++i) {
+        if (paramIds_[i] == id) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    const auto actual = index >= 0 ? paramKinds_[static_cast<std::size_t>(index)] : kind;
     const bool fits = index >= 0 && (actual == kind ||
                                      (readsTriggers && actual == AnimatorParameterKind::Trigger));
     if (fits)
@@ -197,10 +233,6 @@ void Animator::ResetTrigger(std::string_view name) {
 
 // Layers and states --------------------------------------------------------------------------
 
-int Animator::LayerCount() const {
-    return static_cast<int>(layers_.size());
-}
-
 bool Animator::LayerOk(int layer, const char* what) const {
     if (layer >= 0 && layer < LayerCount())
         return true;
@@ -225,12 +257,13 @@ AnimatorStateInfo Animator::Info(int layer) const {
         return info;
     const AnimatorState& state =
         graph_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)];
+    const StateRun& flat = run.states[static_cast<std::size_t>(run.state)];
     info.nameHash = state.nameHash;
-    info.length = static_cast<float>(state.Length());
-    info.normalizedTime = static_cast<float>(run.time / state.Length());
+    info.length = static_cast<float>(flat.length);
+    info.normalizedTime = static_cast<float>(run.time / flat.length);
     info.speed = state.speed;
-    if (state.speedParameter >= 0)
-        info.speed *= values_[static_cast<std::size_t>(state.speedParameter)].f;
+    if (flat.speedValue >= 0)
+        info.speed *= values_[static_cast<std::size_t>(flat.speedValue)].f;
     info.loop = state.clip && state.clip->loop;
     return info;
 }
@@ -254,7 +287,7 @@ bool Animator::Enter(int layer, int state, double time) {
     run.state = state;
     run.time = time;
     const std::uint32_t serial = ++run.serial;
-    const auto behaviours = run.behaviours[static_cast<std::size_t>(state)];
+    const auto behaviours = run.states[static_cast<std::size_t>(state)].behaviours;
     // Behaviours may change the animator: each call gets the info as it stands then, and a
     // change of graph or state ends the walk.
     const std::uint32_t graphSerial = graphSerial_;
@@ -274,7 +307,7 @@ bool Animator::Exit(int layer) {
     const Layer& run = layers_[static_cast<std::size_t>(layer)];
     if (run.state < 0)
         return true;
-    const auto behaviours = run.behaviours[static_cast<std::size_t>(run.state)];
+    const auto behaviours = run.states[static_cast<std::size_t>(run.state)].behaviours;
     const AnimatorStateInfo info = Info(layer);
     const std::uint32_t graphSerial = graphSerial_;
     const std::uint32_t serial = run.serial;
@@ -300,8 +333,9 @@ bool Animator::EnterState(int stateNameHash, int layer, float normalizedTime) {
                              GetObject().Name(), source.name, stateNameHash));
         return false;
     }
-    const double time = static_cast<double>(normalizedTime) *
-                        source.states[static_cast<std::size_t>(state)].Length();
+    const double time =
+        static_cast<double>(normalizedTime) *
+        layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].length;
     const std::uint32_t graphSerial = graphSerial_;
     Exit(layer);
     if (graphSerial != graphSerial_)
@@ -316,14 +350,16 @@ bool Animator::EnterState(std::string_view stateName, int layer, float normalize
 
 // Evaluation ---------------------------------------------------------------------------------
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const AnimatorCondition& c : t.conditions) {
-        const Value& v = values_[static_cast<std::size_t>(c.parameter)];
-        const bool isInt = graph_->parameters[static_cast<std::size_t>(c.parameter)].kind ==
-                           AnimatorParameterKind::Int;
-        const float number = isInt ? static_cast<float>(v.i) : v.f;
+inline bool Animator::Fires(const Transition& t, double time, double length) const {
+    // time / length < exitTime, without the division.
+    if (t.exitTime >= 0.0 && time < t.exitTime * length)
+        return false;
+    const Condition* c = conditions_.data() + t.firstCondition;
+    for (const Condition* end = c + t.conditionCount; c != end; ++c) {
+        const Value& v = values_[static_cast<std::size_t>(c->value)];
+        const float number = c->isInt ? static_cast<float>(v.i) : v.f;
         bool holds = false;
-        switch (c.mode) {
+        switch (c->mode) {
             case AnimatorConditionMode::True:
                 holds = v.b;
                 break;
@@ -331,16 +367,16 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
                 holds = !v.b;
                 break;
             case AnimatorConditionMode::Greater:
-                holds = number > c.threshold;
+                holds = number > c->threshold;
                 break;
             case AnimatorConditionMode::Less:
-                holds = number < c.threshold;
+                holds = number < c->threshold;
                 break;
             case AnimatorConditionMode::Equals:
-                holds = number == c.threshold;
+                holds = number == c->threshold;
                 break;
             case AnimatorConditionMode::NotEquals:
-                holds = number != c.threshold;
+                holds = number != c->threshold;
                 break;
         }
         if (!holds)
@@ -349,22 +385,14 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     return true;
 }
 
-int Animator::FindTransition(int layer) const {
-    const Layer& run = layers_[static_cast<std::size_t>(layer)];
-    const AnimatorLayer& source = graph_->layers[static_cast<std::size_t>(layer)];
-    const double length = source.states[static_cast<std::size_t>(run.state)].Length();
-    const auto fires = [&](int index) {
-        const AnimatorTransition& t = source.transitions[static_cast<std::size_t>(index)];
-        if (t.exitTime && run.time / length < *t.exitTime)
-            return false;
-        return ConditionsHold(t);
-    };
-    for (int index : run.anyTransitions)
-        if (fires(index))
-            return index;
-    for (int index : run.stateTransitions[static_cast<std::size_t>(run.state)])
-        if (fires(index))
-            return index;
+inline int Animator::FindTransition(const Layer& run) const {
+    const StateRun& state = run.states[static_cast<std::size_t>(run.state)];
+    for (int i = run.anyFirst, end = run.anyFirst + run.anyCount; i < end; ++i)
+        if (Fires(transitions_[static_cast<std::size_t>(i)], run.time, state.length))
+            return i;
+    for (int i = state.firstTransition, end = i + state.transitionCount; i < end; ++i)
+        if (Fires(transitions_[static_cast<std::size_t>(i)], run.time, state.length))
+            return i;
     return -1;
 }
 
@@ -375,8 +403,11 @@ void Animator::CollectEvents(const AnimationClip& clip, double from, double to) 
     const auto window = [&](double lo, double hi, bool reachedEnd) {
         for (const AnimationEvent& e : clip.events) {
             const double t = e.time;
-            if ((t >= lo && t < hi) || (reachedEnd && t == length))
+            if ((t >= lo && t < hi) || (reachedEnd && t == length)) {
+                if (!eventGraph_)
+                    eventGraph_ = graph_;
                 pending_.push_back({&e});
+            }
         }
     };
     if (!clip.loop) {
@@ -399,32 +430,30 @@ void Animator::EvaluateLayer(int layer, double dt) {
     if (layers_[static_cast<std::size_t>(layer)].state < 0 &&
         !Enter(layer, graph_->layers[static_cast<std::size_t>(layer)].defaultState, 0.0))
         return;
-    const int transition = FindTransition(layer);
-    if (transition >= 0) {
-        const AnimatorTransition& t = graph_->layers[static_cast<std::size_t>(layer)]
-                                          .transitions[static_cast<std::size_t>(transition)];
-        for (const AnimatorCondition& c : t.conditions)
-            if (graph_->parameters[static_cast<std::size_t>(c.parameter)].kind ==
-                AnimatorParameterKind::Trigger)
-                values_[static_cast<std::size_t>(c.parameter)].b = false;
+    if (const int index = FindTransition(layers_[static_cast<std::size_t>(layer)]); index >= 0) {
+        const Transition& t = transitions_[static_cast<std::size_t>(index)];
+        if (t.testsTriggers) {
+            const Condition* c = conditions_.data() + t.firstCondition;
+            for (const Condition* end = c + t.conditionCount; c != end; ++c)
+                if (c->isTrigger)
+                    values_[static_cast<std::size_t>(c->value)].b = false;
+        }
         const int to = t.to;
         if (!Exit(layer) || !Enter(layer, to, 0.0))
             return;  // a behaviour changed the layer or the graph: it stands as they left it
     }
     Layer& run = layers_[static_cast<std::size_t>(layer)];
-    const AnimatorState& state =
-        graph_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)];
+    const StateRun& state = run.states[static_cast<std::size_t>(run.state)];
     double rate = state.speed;
-    if (state.speedParameter >= 0)
-        rate *= values_[static_cast<std::size_t>(state.speedParameter)].f;
-    const double step = rate > 0.0 ? dt * rate : 0.0;
+    if (state.speedValue >= 0)
+        rate *= values_[static_cast<std::size_t>(state.speedValue)].f;
     const double from = run.time;
-    run.time += step;
-    if (state.clip && (layer == 0 || run.weight > 0.f))
+    run.time += rate > 0.0 ? dt * rate : 0.0;
+    if (state.clip != nullptr && (layer == 0 || run.weight > 0.f))
         CollectEvents(*state.clip, from, run.time);
-    if (run.behaviours[static_cast<std::size_t>(run.state)].empty())
+    if (state.behaviours.empty())
         return;
-    const auto walk = run.behaviours[static_cast<std::size_t>(run.state)];
+    const auto walk = state.behaviours;
     const std::uint32_t graphSerial = graphSerial_;
     const std::uint32_t stateSerial = run.serial;
     for (const auto& behaviour : walk) {
@@ -460,9 +489,6 @@ void Animator::Evaluate(double seconds) {
     }
     evaluating_ = true;
     const bool frozen = !(speed > 0.f) || !(seconds >= 0.0);
-    // The graph (and with it the clips the collected events point into) lives until the
-    // events are out, whatever the receivers do.
-    const std::shared_ptr<const AnimatorGraph> hold = graph_;
     pending_.clear();
     const std::uint32_t graphSerial = graphSerial_;
     for (int layer = 0; layer < LayerCount() && graphSerial == graphSerial_; ++layer) {
@@ -474,11 +500,14 @@ void Animator::Evaluate(double seconds) {
         }
         EvaluateLayer(layer, seconds * static_cast<double>(speed));
     }
-    std::vector<PendingEvent> events;
-    events.swap(pending_);
-    Dispatch(events);
-    events.clear();
-    pending_.swap(events);  // keep the capacity for the next frame
+    if (!pending_.empty()) {
+        std::vector<PendingEvent> events;
+        events.swap(pending_);
+        Dispatch(events);
+        events.clear();
+        pending_.swap(events);  // keep the capacity for the next frame
+        eventGraph_.reset();
+    }
     evaluating_ = false;
 }
 

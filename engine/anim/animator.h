@@ -58,7 +58,7 @@ public:
     void ResetTrigger(int id);
     void ResetTrigger(std::string_view name);
 
-    int LayerCount() const;
+    int LayerCount() const { return static_cast<int>(layers_.size()); }
     // Layer 0 always weighs 1. A layer of weight 0 still advances but sends no events. An index
     // out of range logs an error (and reads 0, changes nothing).
     float GetLayerWeight(int layer) const;
@@ -91,14 +91,38 @@ private:
         int i = 0;
         bool b = false;
     };
+    // The graph flattened when it is set, so that a frame reads few places.
+    struct Condition {
+        int value = 0;  // parameter index
+        AnimatorConditionMode mode = AnimatorConditionMode::True;
+        bool isInt = false;
+        bool isTrigger = false;
+        float threshold = 0.f;
+    };
+    struct Transition {
+        int to = 0;
+        double exitTime = -1.0;  // below 0: none
+        int firstCondition = 0;
+        int conditionCount = 0;
+        bool testsTriggers = false;
+    };
+    struct StateRun {
+        double length = 1.0;
+        double speed = 1.0;
+        int speedValue = -1;                  // parameter index
+        const AnimationClip* clip = nullptr;  // held by the graph; null when it has no events
+        int firstTransition = 0;
+        int transitionCount = 0;
+        std::vector<std::shared_ptr<StateBehaviour>> behaviours;
+    };
     struct Layer {
-        int state = -1;     // index into the graph layer's states; -1 before its first entry
+        int state = -1;     // index into the layer's states; -1 before its first entry
         double time = 0.0;  // seconds into the state (its clip time, unwrapped)
         float weight = 0.f;
         std::uint32_t serial = 0;  // bumped by every state change
-        std::vector<std::vector<std::shared_ptr<StateBehaviour>>> behaviours;  // per state
-        std::vector<int> anyTransitions;
-        std::vector<std::vector<int>> stateTransitions;  // per state
+        int anyFirst = 0;
+        int anyCount = 0;
+        std::vector<StateRun> states;
     };
     struct PendingEvent {
         const AnimationEvent* event;
@@ -114,14 +138,20 @@ private:
     bool Enter(int layer, int state, double time);
     bool Exit(int layer);
     void EvaluateLayer(int layer, double dt);
-    int FindTransition(int layer) const;
-    bool ConditionsHold(const AnimatorTransition& t) const;
+    int FindTransition(const Layer& run) const;
+    bool Fires(const Transition& t, double time, double length) const;
     void CollectEvents(const AnimationClip& clip, double from, double to);
     void Dispatch(std::vector<PendingEvent>& events);
 
     std::shared_ptr<const AnimatorGraph> graph_;
+    std::vector<int> paramIds_;
+    std::vector<AnimatorParameterKind> paramKinds_;
     std::vector<Value> values_;
     std::vector<Layer> layers_;
+    std::vector<Transition> transitions_;
+    std::vector<Condition> conditions_;
+    // Keeps the clips of collected events alive until they are sent, whatever the receivers do.
+    std::shared_ptr<const AnimatorGraph> eventGraph_;
     std::uint32_t graphSerial_ = 0;
     std::vector<PendingEvent> pending_;
     bool evaluating_ = false;
