@@ -6,6 +6,7 @@
 
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/anim/animator_system.h"
 #include "engine/core/errors.h"
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
@@ -76,6 +77,7 @@ Engine::Engine(EngineOptions options)
         scheduler_ = std::make_unique<eng::Scheduler>(clock_);
         scheduler_->SetMainThread(std::this_thread::get_id());
         navigation_ = std::make_unique<eng::Navigation>();
+        animators_ = std::make_unique<AnimatorSystem>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -191,7 +193,8 @@ void Engine::Step() {
     //  5. frame hooks, by update order then creation order;
     //  6. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
     //  7. the asset system's update (from the frame after it was made), then routines;
-    //  8. navigation agents step, in creation order, by the scaled frame delta;
+    //  8. navigation agents step, in creation order, by the scaled frame delta, then the
+    //     animators (creation order) evaluate and send their clip events;
     //  9. late-frame hooks, then late-timing continuations;
     // 10. GUI pass;
     // 11. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
@@ -217,6 +220,7 @@ void Engine::Step() {
         RunLogged([this] { assets_->Update(); });
     scheduler_->RunRoutines(RoutineWait::Kind::NextFrame);
     navigation_->StepAgents(clock_.DeltaTime());
+    animators_->Step(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
     world_->RunGui();

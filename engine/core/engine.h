@@ -36,6 +36,7 @@ namespace ui {
 class CameraStack;
 }
 class Navigation;
+class AnimatorSystem;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -102,6 +103,8 @@ public:
     eng::Scheduler& Scheduler() { return *scheduler_; }
     // Navigation meshes of the loaded scenes and their agents (stepped by the frame).
     eng::Navigation& Navigation() { return *navigation_; }
+    // The animators, evaluated once a frame after the navigation agents.
+    AnimatorSystem& Animators() { return *animators_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -217,6 +220,8 @@ private:
     std::unique_ptr<eng::Scheduler> scheduler_;
     // Outlives the world: surfaces and agents leave it when they are destroyed.
     std::unique_ptr<eng::Navigation> navigation_;
+    // Before the world: animators leave it as the world destroys them.
+    std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;
