@@ -54,7 +54,7 @@ void EventLog::Print(std::string_view text) {
 EventWatch::EventWatch(eng::Engine& engine, EventLog& log, Options options)
     : engine_(engine), log_(log), options_(options) {
     logs_ = engine_.Logs().SubscribeMainThread([this](const eng::LogMessage& m) { OnLog(m); });
-    sceneListener_ = eng::Assets().SubscribeSceneLoaded(
+    sceneListener_ = engine_.Assets().SubscribeSceneLoaded(
         [this](const std::string& scene) { OnSceneLoaded(scene); });
     hook_ = engine_.AddPhaseHook(eng::FramePhase::Present, [this] { Poll(); });
 }
@@ -63,7 +63,7 @@ EventWatch::~EventWatch() {
     engine_.RemovePhaseHook(hook_);
     logs_.Unsubscribe();
     if (!engine_.IsShutDown())
-        eng::Assets().UnsubscribeScene(sceneListener_);
+        engine_.Assets().UnsubscribeScene(sceneListener_);
 }
 
 void EventWatch::Poll() {

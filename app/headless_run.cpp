@@ -106,7 +106,7 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
     EventWatch watch(engine, log, {profileExisted, seconds});
     FramePacer pacer(engine);
 
-    auto boot = eng::Assets().LoadBuiltInSceneAsync(options.bootScene);
+    auto boot = engine.Assets().LoadBuiltInSceneAsync(options.bootScene);
     while (!boot->IsDone() && !engine.IsQuitRequested())
         engine.Step();
     if (!boot->Succeeded()) {

@@ -29,6 +29,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
 #include "engine/log/log.h"
+#include "engine/nav/nav_settings.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/settings/engine_settings.h"
@@ -88,6 +89,7 @@ std::vector<eng::SettingsTable> AllSettingsTables() {
     tables.push_back(ChannelSdks::SdkSettingsTable());
     tables.push_back(NetworkSettings::Table());
     tables.push_back(Marrowfen::Quillory::PaintSettingsTable());
+    tables.push_back(eng::NavSettingsTable());
     tables.push_back(ferrowick::AppSettingsTable());
     for (auto& spec : tables.front().settings) {
         if (spec.name == "seconds") {
@@ -165,6 +167,7 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     ChannelSdks::ApplySdkSettings(values);
     NetworkSettings::SetCurrent(NetworkSettings::From(values));
     Marrowfen::Quillory::SetPaintDumpFolder(values.Text("paint-dump"));
+    eng::ApplyNavSettings(*engine, values);
     bool started = true;
     try {
         ChannelSdks::InstallSdksFromSettings();
@@ -186,12 +189,12 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
         engine.reset();
         return kExitStartupFailed;
     }
-    eng::Assets().SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
-    eng::Assets().SetFolders(WithGeneratedContent(eng::Assets().GetFolders()));
-    // Colliders, raycasts and triggers of every scene; the sound device (or none, headless).
-    auto physics = std::make_unique<eng::PhysicsWorld>(engine.get());
+    eng::AssetSystem& assets = engine->Assets();
+    assets.SetLoadFrames(std::stoi(values.Text("asset-load-frames")));
+    assets.SetFolders(WithGeneratedContent(assets.GetFolders()));
+    // The layer table of every scene's colliders; the sound device (or none, headless).
     if (auto layers = eng::Resources::Load<eng::PhysicsLayers>("PhysicsLayers")) {
-        if (auto error = layers->ApplyTo(*physics); !error.empty())
+        if (auto error = layers->ApplyTo(engine->Physics()); !error.empty())
             eng::LogError("resource PhysicsLayers: " + error);
     } else {
         eng::LogError("resource PhysicsLayers not found: every layer pair collides");
@@ -200,7 +203,6 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
 
     const int status = ferrowick::RunScripted(*engine, app, run.seconds, events);
     engine->Shutdown();
-    physics.reset();
     current = nullptr;
 
     const std::string quit =

@@ -8,7 +8,7 @@
 
 #include "Hotfix/GameLogic/Paint/ColorStatisticsRealTimeWebGL.h"
 #include "Hotfix/GameLogic/Paint/CrossPlatformRTPixelReader.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "Hotfix/GameLogic/Paint/TexturePaintShader.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -191,7 +191,7 @@ void BM_FloorRaycast(benchmark::State& state) {
     options.device.dataDir = "/tmp/ferrowick-bench-paint";
     options.device.readonlyDataDir = "/tmp/ferrowick-bench-paint/readonly";
     eng::Engine engine(options);
-    eng::PhysicsWorld physics(&engine);
+    eng::PhysicsWorld& physics = engine.Physics();
     auto mesh =
         std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("splash", 40, 40, 40, 40, 4.0f / 2048.0f));
     eng::GameObject& floor = engine.World().CreateObject("PaintFloor");

@@ -17,8 +17,8 @@
 
 #include <fmt/format.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintManager.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -92,7 +92,6 @@ int Run(int seconds, unsigned seed, const std::string& dump) {
     options.fixedFrameDelta = 1.0 / kFps;
     options.console = false;
     eng::Engine engine(options);
-    eng::PhysicsWorld physics(&engine);
     eng::World& world = engine.World();
 
     auto mesh = std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid(
@@ -135,7 +134,7 @@ int Run(int seconds, unsigned seed, const std::string& dump) {
     auto chance = [&](float perSecond) { return uniform(0, 1) < perSecond / kFps; };
 
     long stamps = 0, probes = 0, answers = 0, measurements = 0;
-    PaintGpu().ResetStats();
+    PaintService::Current().Device().ResetStats();
     const auto t0 = Clock::now();
     const int frames = seconds * kFps;
     int nextReport = 2;
@@ -196,7 +195,7 @@ int Run(int seconds, unsigned seed, const std::string& dump) {
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const eng::PaintDeviceStats& d = PaintGpu().Stats();
+    const eng::PaintDeviceStats& d = PaintService::Current().Device().Stats();
     const double bandwidth = MeasureBandwidth();
     // Each written texel is read from support and written to mask, copied to support and
     // extended (16 bytes); each measurement reads 4 source texels per 128 x 128 texel and

@@ -106,9 +106,9 @@ eng::EngineOptions HeadlessOptions(const fs::path& root) {
 // Opens the built package offline and preloads its atlases, as the start-up does; null when
 // either fails.
 eng::Package* OpenPackageWithAtlases(eng::Engine& engine, const fs::path& root) {
-    eng::Assets().SetFolders(
+    eng::Engine::Current()->Assets().SetFolders(
         {root / "data/ReadOnly", root / "persistent", root / "content", root / "data"});
-    auto& package = eng::Assets().CreatePackage("DefaultPackage");
+    auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
     auto init = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
     for (int i = 0; i < 400 && !init->IsDone(); ++i)
         engine.Step();
@@ -260,7 +260,7 @@ void BM_Open200WidgetScreenThroughUIMgr(benchmark::State& state) {
             return;
         }
         eng::Package& package = *opened;
-        eng::Assets().SetDefaultPackage(package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(package);
         std::shared_ptr<eng::AssetHandle> held;
         if (keepLoaded) {
             held = package.LoadAssetAsync("UIBench");

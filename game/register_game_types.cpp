@@ -14,12 +14,17 @@
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
 #include "PatchLogic/PatchWindow.h"
+#include "engine/nav/register_nav_types.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/events.h"
 #include "engine/ui/register_ui_types.h"
 #include "register_framework_types.h"
 
 void RegisterGameTypes(eng::TypeRegistry& types) {
     eng::ui::RegisterUiTypes(types);
+    // Match scenes carry colliders and their navigation surface.
+    eng::RegisterPhysicsTypes(types);
+    eng::RegisterNavTypes(types);
     // A failing UI handler reaches the same notice as any other unhandled error.
     eng::ui::SetErrorSink(
         [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });

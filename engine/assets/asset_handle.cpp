@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/anim/anim_assets.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/field_io.h"
 #include "engine/assets/object_tree.h"
@@ -33,7 +34,14 @@ std::unordered_map<std::string, AssetLoader>& Loaders() {
         {"mixer", &LoadAudioMixerAsset},
         {"texture", &ui::LoadTextureAsset},
         {"atlas", &ui::LoadAtlasAsset},
-        {"sprite", &ui::LoadSpriteAsset}};
+        {"sprite", &ui::LoadSpriteAsset},
+        {"animclip", &LoadAnimationClipAsset}};
+    return loaders;
+}
+
+std::unordered_map<std::string, LinkedAssetLoader>& LinkedLoaders() {
+    static std::unordered_map<std::string, LinkedAssetLoader> loaders = {
+        {"animgraph", &LoadAnimatorGraphAsset}};
     return loaders;
 }
 
@@ -97,22 +105,34 @@ void RegisterAssetLoader(const std::string& kind, AssetLoader loader) {
     Loaders()[kind] = std::move(loader);
 }
 
+void RegisterLinkedAssetLoader(const std::string& kind, LinkedAssetLoader loader) {
+    std::lock_guard lock(LoaderMutex());
+    LinkedLoaders()[kind] = std::move(loader);
+}
+
 bool LoadAssetObject(const std::string& kind, const std::string& name, std::string bytes,
-                     AssetObject* out, std::string* error) {
+                     AssetObject* out, std::string* error, const AssetDependencies& deps) {
     AssetLoader loader;
+    LinkedAssetLoader linked;
     {
         std::lock_guard lock(LoaderMutex());
-        auto it = Loaders().find(kind);
-        if (it != Loaders().end()) {
-            loader = it->second;
+        if (auto it = LinkedLoaders().find(kind); it != LinkedLoaders().end()) {
+            linked = it->second;
+        } else if (auto plain = Loaders().find(kind); plain != Loaders().end()) {
+            loader = plain->second;
         }
     }
-    if (!loader) {
+    if (!loader && !linked) {
         *error = fmt::format("{}: no loader for kind \"{}\"", name, kind);
         return false;
     }
     out->kind = kind;
-    if (!loader(name, std::move(bytes), out, error)) {
+    static const AssetDependencies kNone = [](const std::string&) -> const AssetObject* {
+        return nullptr;
+    };
+    const bool loaded = linked ? linked(name, std::move(bytes), deps ? deps : kNone, out, error)
+                               : loader(name, std::move(bytes), out, error);
+    if (!loaded) {
         return false;
     }
     // Whichever texture loader is registered, the UI reads the same image.
@@ -227,7 +247,7 @@ std::shared_ptr<InstantiateOperation> AssetHandle::InstantiateAsync(Transform* p
     std::weak_ptr<AssetHandle> self = std::static_pointer_cast<AssetHandle>(shared_from_this());
     Ref<Transform> parentRef(parent);
     bool hadParent = parent != nullptr;
-    Assets().Defer([self, op, parentRef, hadParent, active] {
+    Engine::Current()->Assets().Defer([self, op, parentRef, hadParent, active] {
         auto handle = self.lock();
         Transform* under = parentRef.Get();
         if (!handle || (hadParent && under == nullptr)) {

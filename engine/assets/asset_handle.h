@@ -94,8 +94,17 @@ private:
 using AssetLoader = std::function<bool(const std::string& name, std::string bytes, AssetObject* out,
                                        std::string* error)>;
 void RegisterAssetLoader(const std::string& kind, AssetLoader loader);
+// The loaded objects of the assets a file names (its manifest dependencies, loaded before it), by
+// address; null for one that is not among them.
+using AssetDependencies = std::function<const AssetObject*(const std::string& address)>;
+// A loader of a kind whose files name other assets it needs (a graph and its clips).
+using LinkedAssetLoader =
+    std::function<bool(const std::string& name, std::string bytes, const AssetDependencies& deps,
+                       AssetObject* out, std::string* error)>;
+void RegisterLinkedAssetLoader(const std::string& kind, LinkedAssetLoader loader);
+// Without `deps`, a linked kind finds none of the assets it names.
 bool LoadAssetObject(const std::string& kind, const std::string& name, std::string bytes,
-                     AssetObject* out, std::string* error);
+                     AssetObject* out, std::string* error, const AssetDependencies& deps = {});
 
 // One loaded asset of a package, shared by its handles and by what was built from it.
 struct LoadedAsset {

@@ -6,12 +6,19 @@ namespace eng {
 
 const std::vector<AssetKindRule>& AssetKindTable() {
     static const std::vector<AssetKindRule> table = {
-        {".scene.json", "scene", true, true},    {".template.json", "template", true, true},
-        {".asset.json", "data", true, false},    {".txt", "text", false, false},
-        {".bytes", "text", false, false},        {".wav", "audio", false, false},
-        {".mixer.json", "mixer", true, false},   {".mesh.json", "mesh", true, false},
-        {".png", "texture", false, false},       {".atlas.json", "atlas", true, false},
+        {".scene.json", "scene", true, true},
+        {".template.json", "template", true, true},
+        {".asset.json", "data", true, false},
+        {".txt", "text", false, false},
+        {".bytes", "text", false, false},
+        {".wav", "audio", false, false},
+        {".mixer.json", "mixer", true, false},
+        {".mesh.json", "mesh", true, false},
+        {".png", "texture", false, false},
+        {".atlas.json", "atlas", true, false},
         {".sprite.json", "sprite", true, false},
+        {".animclip.json", "animclip", true, false},
+        {".animgraph.json", "animgraph", true, false},
     };
     return table;
 }

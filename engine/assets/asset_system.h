@@ -19,8 +19,8 @@ namespace eng {
 // apart from its users so that it stays one string in the executable, never folded into code.
 extern const char kSourceContentFolder[];
 
-// Owns the packages, the running operations and the download worker. Update() runs once per
-// frame in the frame phase, after the components' frame hooks.
+// Owns the packages, the running operations and the download worker. The engine owns one
+// (Engine::Assets()) and runs Update() once per frame, after the components' frame hooks.
 class AssetSystem {
 public:
     AssetSystem();

@@ -10,11 +10,6 @@
 
 namespace eng {
 
-// The asset system of the current engine, created on first use. It lives on a hidden survivor
-// object, so it is torn down with the engine's objects at shutdown; its Update runs every frame
-// in the routines phase, after the components' frame hooks.
-AssetSystem& Assets();
-
 // Waits for an operation. Cancelling the token ends the wait (OperationCanceled), not the
 // operation.
 Task<> AwaitOperation(std::shared_ptr<AsyncOperation> operation, CancellationToken token = {});

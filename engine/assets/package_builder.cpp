@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animator_graph.h"
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/json_text.h"
 #include "engine/assets/sha256.h"
@@ -44,6 +46,7 @@ struct SourceFile {
     std::optional<OrderedJson> json;
     std::vector<std::string> templateRefs;  // instanced templates
     std::vector<std::string> assetRefs;     // {"asset": ...}
+    std::vector<std::string> clipRefs;      // clips a graph's states play
     bool generated = false;                 // bytes were built here (a packed atlas)
 };
 
@@ -143,6 +146,31 @@ SourceFile ReadSource(const std::string& rel, const fs::path& file) {
         if (!ui::LoadSpriteAsset(src.display, src.bytes, &sprite, &error)) {
             Refuse(error);
         }
+    } else if (src.rule->kind == "animclip") {
+        std::string error;
+        if (!AnimationClipFromJson(
+                std::string_view(reinterpret_cast<const char*>(src.bytes.data()), src.bytes.size()),
+                src.display, &error)) {
+            Refuse(error);
+        }
+    } else if (src.rule->kind == "animgraph") {
+        // The behaviour types are the game's: the content tests load every graph with them.
+        std::string error;
+        auto graph = AnimatorGraphFromJson(
+            std::string_view(reinterpret_cast<const char*>(src.bytes.data()), src.bytes.size()),
+            src.display, {}, nullptr, &error);
+        if (!graph) {
+            Refuse(error);
+        }
+        for (const auto& layer : graph->layers) {
+            for (const auto& state : layer.states) {
+                if (!state.clipName.empty() && std::find(src.clipRefs.begin(), src.clipRefs.end(),
+                                                         state.clipName) == src.clipRefs.end()) {
+                    src.clipRefs.push_back(state.clipName);
+                }
+            }
+        }
+        src.assetRefs.insert(src.assetRefs.end(), src.clipRefs.begin(), src.clipRefs.end());
     } else if (src.rule->kind == "mixer") {
         std::string error;
         if (!AudioMixer::FromJson(
@@ -372,6 +400,12 @@ void CheckReferences(const std::vector<SourceFile*>& files, const NameSpace& nam
         for (const auto& ref : src->assetRefs) {
             if (!names.byName.contains(ref)) {
                 Refuse(fmt::format("{}: asset reference to {} \"{}\", which is not in the package",
+                                   src->display, names.what, ref));
+            }
+        }
+        for (const auto& ref : src->clipRefs) {
+            if (names.byName.at(ref)->rule->kind != "animclip") {
+                Refuse(fmt::format("{}: state clip {} \"{}\" is not an animation clip",
                                    src->display, names.what, ref));
             }
         }

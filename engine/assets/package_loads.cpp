@@ -36,6 +36,21 @@ bool Package::IsLoaded(std::string_view address) const {
 
 namespace {
 
+// Turns an entry's bytes into its object; loaders of kinds that name other assets find them
+// among the asset's loaded dependencies.
+bool LoadEntry(const AssetEntry& entry, std::string bytes, const LoadedAsset& asset,
+               AssetObject* out, std::string* error) {
+    const AssetDependencies deps = [&asset](const std::string& address) -> const AssetObject* {
+        for (const auto& dep : asset.deps) {
+            if (dep->address == address && dep->ok) {
+                return &dep->object;
+            }
+        }
+        return nullptr;
+    };
+    return LoadAssetObject(entry.kind, entry.path, std::move(bytes), out, error, deps);
+}
+
 // Starts (or joins) the load of one manifest asset and its dependencies.
 std::shared_ptr<LoadedAsset> Acquire(Package& package, const AssetEntry& entry, int depth) {
     if (auto existing = package.FindLoaded(entry.address)) {
@@ -67,23 +82,23 @@ std::shared_ptr<LoadedAsset> Acquire(Package& package, const AssetEntry& entry, 
                 return self->Finish(false, dep->error);
             }
         }
-        package.ReadAssetBytes(entry, [weak, entry, name](std::optional<std::string> bytes,
-                                                          std::string error) {
-            auto self2 = weak.lock();
-            if (!self2) {
-                return;
-            }
-            if (!bytes) {
-                return self2->Finish(false, error);
-            }
-            AssetObject object;
-            std::string loadError;
-            if (!LoadAssetObject(entry.kind, entry.path, std::move(*bytes), &object, &loadError)) {
-                return self2->Finish(false, fmt::format("package {}: {}", name, loadError));
-            }
-            self2->object = std::move(object);
-            self2->Finish(true, "");
-        });
+        package.ReadAssetBytes(
+            entry, [weak, entry, name](std::optional<std::string> bytes, std::string error) {
+                auto self2 = weak.lock();
+                if (!self2) {
+                    return;
+                }
+                if (!bytes) {
+                    return self2->Finish(false, error);
+                }
+                AssetObject object;
+                std::string loadError;
+                if (!LoadEntry(entry, std::move(*bytes), *self2, &object, &loadError)) {
+                    return self2->Finish(false, fmt::format("package {}: {}", name, loadError));
+                }
+                self2->object = std::move(object);
+                self2->Finish(true, "");
+            });
     };
     // Read once every dependency is done.
     auto remaining = std::make_shared<int>(0);

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/assets/assets.h"
+#include <stdexcept>
+
+#include "engine/assets/asset_system.h"
 #include "engine/assets/json_text.h"
 #include "engine/assets/sha256.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace eng {
@@ -134,16 +137,25 @@ void ResourceStore::Unload(const std::shared_ptr<const void>& object) {
     }
 }
 
+namespace {
+AssetSystem& EngineAssets() {
+    Engine* engine = Engine::Current();
+    if (engine == nullptr)
+        throw std::logic_error("resources need a running engine");
+    return engine->Assets();
+}
+}  // namespace
+
 AssetObject Resources::LoadObject(std::string_view name, const std::type_info* type) {
-    return Assets().GetResources().Load(name, type);
+    return EngineAssets().GetResources().Load(name, type);
 }
 
 void Resources::Unload(const std::shared_ptr<const void>& object) {
-    Assets().GetResources().Unload(object);
+    EngineAssets().GetResources().Unload(object);
 }
 
 void Resources::UseContentFolder(bool fromContent) {
-    Assets().UseResourcesFromContent(fromContent);
+    EngineAssets().UseResourcesFromContent(fromContent);
 }
 
 }  // namespace eng

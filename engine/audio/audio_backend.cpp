@@ -1,9 +1,6 @@
 #include "engine/audio/audio_backend.h"
 
 namespace eng {
-namespace {
-AudioBackend* g_active = nullptr;
-}  // namespace
 
 std::size_t NullAudioBackend::Count(AudioEventKind kind, std::string_view clip) const {
     std::size_t n = 0;
@@ -13,19 +10,6 @@ std::size_t NullAudioBackend::Count(AudioEventKind kind, std::string_view clip) 
         }
     }
     return n;
-}
-
-NullAudioBackend& DefaultNullAudioBackend() {
-    static NullAudioBackend backend;
-    return backend;
-}
-
-AudioBackend& ActiveAudioBackend() {
-    return g_active != nullptr ? *g_active : DefaultNullAudioBackend();
-}
-
-void SetActiveAudioBackend(AudioBackend* backend) {
-    g_active = backend;
 }
 
 }  // namespace eng

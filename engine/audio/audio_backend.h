@@ -29,10 +29,13 @@ struct AudioEvent {
     float gain = 0.f;  // volume x 3D x group chain
 };
 
+// The engine owns the one in use (Engine::Audio()); main thread only.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void OnAudioEvent(const AudioEvent& event) = 0;
+    // The frame's present step: a device backend hands over what the sources sound now.
+    virtual void OnPresent() {}
 };
 
 class NullAudioBackend : public AudioBackend {
@@ -46,11 +49,5 @@ public:
 private:
     std::vector<AudioEvent> events_;
 };
-
-// The backend sources report to (main thread only). Defaults to a process-wide null backend;
-// SetActiveAudioBackend(nullptr) restores it.
-AudioBackend& ActiveAudioBackend();
-void SetActiveAudioBackend(AudioBackend* backend);
-NullAudioBackend& DefaultNullAudioBackend();
 
 }  // namespace eng

@@ -13,8 +13,6 @@ namespace eng {
 
 SdlAudioOutput::~SdlAudioOutput() {
     Close();
-    if (&ActiveAudioBackend() == this)
-        SetActiveAudioBackend(nullptr);
 }
 
 std::string SdlAudioOutput::Open() {
@@ -88,14 +86,13 @@ void SdlAudioOutput::Callback(void* userdata, std::uint8_t* stream, int bytes) {
 std::string StartAudioOutput(Engine& engine, const std::string& kind) {
     if (kind != "sdl")
         return "null";
-    auto output = std::make_shared<SdlAudioOutput>();
+    auto output = std::make_unique<SdlAudioOutput>();
     if (std::string error = output->Open(); !error.empty()) {
         LogWarning(fmt::format("audio: no sound device ({}); using the null backend", error));
         return "null";
     }
-    SetActiveAudioBackend(output.get());
-    // The hook owns the output, so the device closes with the engine.
-    engine.AddPhaseHook(FramePhase::Present, [output] { output->SubmitSources(); });
+    // The device closes with the engine.
+    engine.SetAudioBackend(std::move(output));
     return "sdl";
 }
 

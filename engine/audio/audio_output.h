@@ -40,6 +40,7 @@ public:
 
     // Device events are rendered from the snapshots; nothing is recorded.
     void OnAudioEvent(const AudioEvent&) override {}
+    void OnPresent() override { SubmitSources(); }
 
     // Frames rendered so far (any thread).
     std::uint64_t RenderedFrames() const;
@@ -55,8 +56,9 @@ private:
     VoiceRenderer renderer_{kRate};                 // the device thread's own
 };
 
-// Installs the backend named "null" or "sdl" on the engine for the engine's lifetime and answers
-// the one in use. When the device does not open, logs one line and keeps the null backend.
+// Installs the backend named "null" or "sdl" on the engine (which keeps it for its lifetime) and
+// answers the one in use. When the device does not open, logs one line and keeps the null
+// backend.
 std::string StartAudioOutput(Engine& engine, const std::string& kind);
 
 }  // namespace eng

@@ -118,7 +118,8 @@ void AudioSource::Report(AudioEventKind kind, const std::string& clip, float sca
     e.spatialBlend = spatialBlend_;
     e.position = GetObject().GetTransform().Position();
     e.gain = EffectiveGain() * scale;
-    ActiveAudioBackend().OnAudioEvent(e);
+    if (Engine* engine = Engine::Current())
+        engine->Audio().OnAudioEvent(e);
 }
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {

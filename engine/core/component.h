@@ -38,6 +38,13 @@ public:
     bool IsPendingDestroy() const { return pendingDestroy_; }
     bool HasWoken() const { return woken_; }
     bool HasStarted() const { return started_; }
+    // Rises with every component the world attaches: the creation order.
+    std::uint64_t CreationOrder() const { return order_; }
+
+    // The class's place in the fixed-step, frame and late-frame passes: ascending, ties in
+    // creation order. Read once, when the component is attached; every class that does not
+    // override it runs at 0.
+    virtual int UpdateOrder() const { return 0; }
 
     // Cancelled just before OnDestroyed runs (already cancelled once destroyed).
     CancellationToken DestroyToken();
@@ -84,6 +91,7 @@ private:
     GameObject* object_ = nullptr;
     std::uint32_t hookMask_ = 0xffffffffu;
     std::uint64_t order_ = 0;
+    int updateOrder_ = 0;
     bool enabled_ = true;
     bool woken_ = false;
     bool enabledCalled_ = false;

@@ -1,18 +1,38 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
+#include "engine/assets/asset_system.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/anim/animator_system.h"
 #include "engine/core/errors.h"
+#include "engine/debuggui/debug_gui.h"
+#include "engine/fx/lighting.h"
+#include "engine/fx/render_features.h"
+#include "engine/physics/physics_world.h"
+#include "engine/nav/navigation.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "engine/tasks/routine.h"
+#include "engine/ui/camera.h"
 
 namespace eng {
 
 namespace {
 // The single access point: set while an engine lives.
 std::atomic<Engine*> g_current{nullptr};
+
+// A service's part of the frame: a failure is logged and the frame goes on.
+template <class F>
+void RunLogged(F&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        LogException(e);
+    }
+}
 }  // namespace
 
 Engine* Engine::Current() {
@@ -56,7 +76,14 @@ Engine::Engine(EngineOptions options)
         fixedFrameDelta_ = options_.fixedFrameDelta > 0.0 ? options_.fixedFrameDelta : 0.0;
         scheduler_ = std::make_unique<eng::Scheduler>(clock_);
         scheduler_->SetMainThread(std::this_thread::get_id());
+        navigation_ = std::make_unique<eng::Navigation>();
+        animators_ = std::make_unique<AnimatorSystem>();
         world_ = std::make_unique<eng::World>();
+        lighting_ = std::make_unique<LightingSettings>();
+        cameras_ = std::make_unique<ui::CameraStack>();
+        audio_ = std::make_unique<NullAudioBackend>();
+        physics_ = std::make_unique<PhysicsWorld>();
+        renderer_ = std::make_unique<eng::Renderer>(*this);
         startTime_ = std::chrono::steady_clock::now();
     } catch (...) {
         g_current.store(nullptr);
@@ -66,9 +93,60 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     Shutdown();
+    // The game's service slots go first: they may hold on to anything below.
+    services_.clear();
+    // Newest first: a later extension may use an earlier one while it goes.
+    while (!extensions_.empty()) {
+        std::unique_ptr<EngineExtension> last = std::move(extensions_.back().extension);
+        extensions_.pop_back();
+        last.reset();
+    }
+    assets_.reset();
+    debugGui_.reset();
+    renderer_.reset();
+    physics_.reset();
+    audio_.reset();
+    cameras_.reset();
+    lighting_.reset();
     world_.reset();
+    navigation_.reset();
     scheduler_.reset();
     g_current.store(nullptr);
+}
+
+AssetSystem& Engine::Assets() {
+    if (!assets_) {
+        assets_ = std::make_unique<AssetSystem>();
+        // No content folder: the editor-simulation play mode then reads the source tree's.
+        assets_->SetFolders({device_->ReadOnlyDataPath(), device_->PersistentDataPath(), {},
+                             device_->ApplicationDataPath()});
+        if (const char* frames = std::getenv("FERROWICK_ASSET_LOAD_FRAMES"))
+            assets_->SetLoadFrames(std::atoi(frames));
+        assets_->Initialize();
+        assetsMadeInFrame_ = clock_.FrameCount();
+    }
+    return *assets_;
+}
+
+void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
+    audio_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+}
+
+eng::DebugGui& Engine::DebugGui() {
+    if (!debugGui_) {
+        const int width = device_->ScreenWidth();
+        const int height = device_->ScreenHeight();
+        debugGui_ =
+            std::make_unique<eng::DebugGui>(width > 0 ? width : 1280, height > 0 ? height : 720);
+    }
+    return *debugGui_;
+}
+
+EngineExtension& Engine::AddExtension(const std::type_info& type,
+                                      std::unique_ptr<EngineExtension> extension) {
+    EngineExtension& made = *extension;
+    extensions_.push_back({&type, std::move(extension)});
+    return made;
 }
 
 bool Engine::SetQualityLevel(int level, bool applyExpensiveChanges) {
@@ -106,21 +184,30 @@ void Engine::Step() {
 
     // The frame, in this order (the one place that owns it):
     //  1. work posted to the main thread from other threads;
-    //  2. fixed steps while the accumulator holds one: fixed-step hooks, engine work after
-    //     the fixed step (physics and its trigger events), fixed-timing continuations, then
+    //  2. frame start: the frame-start hooks (the game's paint device completes the read-backs
+    //     due this frame, so every component sees them alike);
+    //  3. fixed steps while the accumulator holds one: fixed-step hooks, the physics world's
+    //     trigger events, the after-fixed-step hooks, fixed-timing continuations, then
     //     routines waiting for the fixed step;
-    //  3. first-frame hooks;
-    //  4. frame hooks;
-    //  5. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
-    //  6. routines;
-    //  7. late-frame hooks, then late-timing continuations;
-    //  8. GUI pass;
-    //  9. end-of-frame continuations, then routines waiting for the end of frame;
-    // 10. destruction of pending objects;
-    // 11. present (nothing when headless).
+    //  4. first-frame hooks;
+    //  5. frame hooks, by update order then creation order;
+    //  6. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
+    //  7. the asset system's update (from the frame after it was made), then routines;
+    //  8. navigation agents step, in creation order, by the scaled frame delta, then the
+    //     animators (creation order) evaluate and send their clip events;
+    //  9. late-frame hooks, then late-timing continuations;
+    // 10. GUI pass;
+    // 11. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    //     then routines waiting for the end of frame;
+    // 12. destruction of pending objects;
+    // 13. present: the asset system's work after destruction, the audio backend's hand-over,
+    //     the present hooks, the render features' passes, then the debug GUI's frame closes.
+    // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
+    RunPhaseHooks(FramePhase::FrameStart);
     while (clock_.BeginFixedStep()) {
         world_->RunFixedStep();
+        RunLogged([this] { physics_->StepTriggers(); });
         RunPhaseHooks(FramePhase::AfterFixedStep);
         scheduler_->RunTiming(Timing::Fixed);
         scheduler_->RunRoutines(RoutineWait::Kind::FixedStep);
@@ -129,18 +216,34 @@ void Engine::Step() {
     world_->RunFirstFrames();
     world_->RunFrame();
     scheduler_->RunTiming(Timing::Frame);
+    if (assets_ && clock_.FrameCount() > assetsMadeInFrame_)
+        RunLogged([this] { assets_->Update(); });
     scheduler_->RunRoutines(RoutineWait::Kind::NextFrame);
+    navigation_->StepAgents(clock_.DeltaTime());
+    animators_->Step(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
     world_->RunGui();
     scheduler_->RunTiming(Timing::EndOfFrame);
+    if (assets_)
+        RunLogged([this] { assets_->RunEndOfFrame(); });
     scheduler_->RunRoutines(RoutineWait::Kind::EndOfFrame);
     world_->RunDestruction();
-    RunPhaseHooks(FramePhase::Present);
+    Present();
 
     inFrame_ = false;
     if (shutdownPending_)
         Shutdown();
+}
+
+void Engine::Present() {
+    if (assets_)
+        RunLogged([this] { assets_->RunAfterDestruction(); });
+    RunLogged([this] { audio_->OnPresent(); });
+    RunPhaseHooks(FramePhase::Present);
+    RunLogged([this] { renderer_->Render(); });
+    if (debugGui_)
+        RunLogged([this] { debugGui_->EndFrame(); });
 }
 
 void Engine::Step(int frames) {
@@ -185,6 +288,8 @@ void Engine::Shutdown() {
     scheduler_->DestroyAll();
     // Objects destroyed by the quit hooks may have left tasks behind.
     world_->DestroyAll();
+    // After the objects, so their handles are released into a live system.
+    assets_.reset();
     if (prefs_)
         prefs_->Save();
     logger_->Flush();

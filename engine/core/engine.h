@@ -4,9 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -21,6 +25,18 @@
 #include "engine/tasks/scheduler.h"
 
 namespace eng {
+
+class AssetSystem;
+class AudioBackend;
+class DebugGui;
+class LightingSettings;
+class PhysicsWorld;
+class Renderer;
+namespace ui {
+class CameraStack;
+}
+class Navigation;
+class AnimatorSystem;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -45,12 +61,26 @@ struct EngineOptions {
     bool console = true;
 };
 
-// Where extra engine work hooks into the frame (physics after the fixed-step hooks, the
-// presenter at the end).
-enum class FramePhase { AfterFixedStep, Present };
+// Where extra work hooks into the frame: frame start (before the fixed steps: the game's paint
+// device completes its due read-backs there), after each fixed step (after the physics world's
+// trigger events) and present (the end of the frame).
+enum class FramePhase { FrameStart, AfterFixedStep, Present };
 
-// The one engine of the process: owns the world, clock, scheduler, bus, registry, log,
-// preferences and device services, reachable through Current() while it lives.
+// A service that a layer above the engine keeps for exactly one engine's life (the game's paint
+// device). Made on first use by Engine::Extension<T>() as T(Engine&); destroyed with its engine
+// after every object, newest first, before the engine's own services.
+class EngineExtension {
+public:
+    virtual ~EngineExtension() = default;
+};
+
+// The one engine of the process, reachable through Current() while it lives. It owns every
+// service; a new engine starts with new ones. Made in this order and destroyed in the reverse
+// one: log, device services, preferences, clock, scheduler, world, then the lighting settings,
+// the main camera stack, the audio backend, the physics world and the renderer of render
+// features. The asset system and the debug GUI are made on first use (the one starts a download
+// worker, the other builds a font atlas). Shutdown destroys the objects and then the asset
+// system; the destructor then drops the extensions, the debug GUI and the other services.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -71,7 +101,61 @@ public:
     Random& Rng() { return rng_; }
     WallClock& Wall() { return wall_; }
     eng::Scheduler& Scheduler() { return *scheduler_; }
+    // Navigation meshes of the loaded scenes and their agents (stepped by the frame).
+    eng::Navigation& Navigation() { return *navigation_; }
+    // The animators, evaluated once a frame after the navigation agents.
+    AnimatorSystem& Animators() { return *animators_; }
     const EngineOptions& Options() const { return options_; }
+
+    // Packages, loads, scenes and resources. Made on first use on the device's folders (and
+    // FERROWICK_ASSET_LOAD_FRAMES); its per-frame update runs from the next frame on, in the
+    // routines phase. Made again when asked for after Shutdown.
+    AssetSystem& Assets();
+    // The collision world every enabled collider joins; its trigger events run after each
+    // fixed step's hooks.
+    PhysicsWorld& Physics() { return *physics_; }
+    // Where audio sources report: the null backend (records what played) unless
+    // SetAudioBackend installed another (the SDL output when the executable asks for it).
+    AudioBackend& Audio() { return *audio_; }
+    // Takes the backend for the engine's life; null puts a fresh null backend back.
+    void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+    // Cameras that render over the main camera, in order.
+    ui::CameraStack& MainCameraStack() { return *cameras_; }
+    // The shadow quality of the whole game.
+    LightingSettings& Lighting() { return *lighting_; }
+    // Render features and their passes, run in the present phase.
+    eng::Renderer& Renderer() { return *renderer_; }
+    // The debug overlay, made on first use on the device's screen size; a frame it opened
+    // closes in the present phase.
+    eng::DebugGui& DebugGui();
+    // The extension of type T, made on first use.
+    template <class T>
+    T& Extension() {
+        static_assert(std::is_base_of_v<EngineExtension, T>);
+        for (auto& entry : extensions_)
+            if (*entry.type == typeid(T))
+                return static_cast<T&>(*entry.extension);
+        return static_cast<T&>(AddExtension(typeid(T), std::make_unique<T>(*this)));
+    }
+
+    // One service per C++ type that the game installs for its own parts; the engine only
+    // holds it. Setting replaces the previous one; null when none is set.
+    template <typename T>
+    void SetService(std::shared_ptr<T> service) {
+        if (service)
+            services_[std::type_index(typeid(T))] = std::move(service);
+        else
+            services_.erase(std::type_index(typeid(T)));
+    }
+    template <typename T>
+    T* GetService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <typename T>
+    void ClearService() {
+        services_.erase(std::type_index(typeid(T)));
+    }
 
     // One frame, every phase (see engine.cpp for the order).
     void Step();
@@ -83,8 +167,9 @@ public:
     bool IsQuitRequested() const { return quitRequested_.load(); }
     void SetApplicationPaused(bool paused);
     bool IsApplicationPaused() const { return paused_; }
-    // Quit hooks, every object destroyed (survivors included) with its hooks, log flushed.
-    // Runs once; the destructor calls it. Called during a frame, it runs when the frame ends.
+    // Quit hooks, every object destroyed (survivors included) with its hooks, then the asset
+    // system; preferences saved, log flushed. Runs once; the destructor calls it. Called during
+    // a frame, it runs when the frame ends.
     void Shutdown();
     bool IsShutDown() const { return shutDown_; }
 
@@ -113,6 +198,9 @@ public:
 
 private:
     void RunPhaseHooks(FramePhase phase);
+    EngineExtension& AddExtension(const std::type_info& type,
+                                  std::unique_ptr<EngineExtension> extension);
+    void Present();
 
     struct PhaseHook {
         int id;
@@ -130,7 +218,24 @@ private:
     TypeRegistry types_;
     MessageBus bus_;
     std::unique_ptr<eng::Scheduler> scheduler_;
+    // Outlives the world: surfaces and agents leave it when they are destroyed.
+    std::unique_ptr<eng::Navigation> navigation_;
+    // Before the world: animators leave it as the world destroys them.
+    std::unique_ptr<AnimatorSystem> animators_;
     std::unique_ptr<eng::World> world_;
+    std::unique_ptr<LightingSettings> lighting_;
+    std::unique_ptr<ui::CameraStack> cameras_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<AssetSystem> assets_;
+    std::int64_t assetsMadeInFrame_ = 0;
+    std::unique_ptr<eng::DebugGui> debugGui_;
+    struct ExtensionEntry {
+        const std::type_info* type;
+        std::unique_ptr<EngineExtension> extension;
+    };
+    std::vector<ExtensionEntry> extensions_;
     std::vector<PhaseHook> phaseHooks_;
     int nextHookId_ = 1;
     std::atomic<bool> quitRequested_{false};
@@ -145,6 +250,8 @@ private:
     double fixedFrameDelta_ = 0.0;
     std::optional<std::chrono::steady_clock::time_point> lastFrameStart_;
     std::chrono::steady_clock::time_point startTime_;
+    // Declared last: released before everything else the engine owns.
+    std::map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 }  // namespace eng

@@ -258,13 +258,14 @@ void World::AttachComponent(GameObject& object, Component& component, std::uint3
     Register(component);
     component.hookMask_ = mask;
     component.order_ = nextOrder_++;
+    component.updateOrder_ = component.UpdateOrder();
     all_.push_back(&component);
     if (mask & detail::kHookFixed)
-        fixedList_.push_back(&component);
+        AddToPass(fixedList_, fixedUnsorted_, component);
     if (mask & detail::kHookFrame)
-        frameList_.push_back(&component);
+        AddToPass(frameList_, frameUnsorted_, component);
     if (mask & detail::kHookLate)
-        lateList_.push_back(&component);
+        AddToPass(lateList_, lateUnsorted_, component);
     if (mask & detail::kHookGui)
         guiList_.push_back(&component);
     if (object.pendingDestroy_)
@@ -524,9 +525,25 @@ void World::VisitHierarchy(GameObject& root, const std::function<void(GameObject
 
 // ---- Frame passes ----------------------------------------------------------------------------
 
+void World::AddToPass(std::vector<Component*>& list, bool& unsorted, Component& component) {
+    // Creation order only rises, so an append keeps the order unless the class runs earlier.
+    if (!list.empty() && list.back()->updateOrder_ > component.updateOrder_)
+        unsorted = true;
+    list.push_back(&component);
+}
+
 // The hook is a template argument so the call compiles to a plain virtual call.
 template <void (Component::*Hook)()>
-void World::RunPass(std::vector<Component*>& list) {
+void World::RunPass(std::vector<Component*>& list, bool& unsorted) {
+    // Sorted only here, never under a walk: entries added meanwhile wait for the next pass.
+    if (unsorted) {
+        std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+            if (a->updateOrder_ != b->updateOrder_)
+                return a->updateOrder_ < b->updateOrder_;
+            return a->order_ < b->order_;
+        });
+        unsorted = false;
+    }
     // Index walk; components added meanwhile are appended and have not started yet.
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
@@ -543,16 +560,17 @@ void World::RunPass(std::vector<Component*>& list) {
 }
 
 void World::RunFixedStep() {
-    RunPass<&Component::OnFixedStep>(fixedList_);
+    RunPass<&Component::OnFixedStep>(fixedList_, fixedUnsorted_);
 }
 void World::RunFrame() {
-    RunPass<&Component::OnFrame>(frameList_);
+    RunPass<&Component::OnFrame>(frameList_, frameUnsorted_);
 }
 void World::RunLateFrame() {
-    RunPass<&Component::OnLateFrame>(lateList_);
+    RunPass<&Component::OnLateFrame>(lateList_, lateUnsorted_);
 }
 void World::RunGui() {
-    RunPass<&Component::OnGui>(guiList_);
+    bool creationOrder = false;
+    RunPass<&Component::OnGui>(guiList_, creationOrder);
 }
 
 void World::RunFirstFrames() {

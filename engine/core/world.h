@@ -128,7 +128,9 @@ private:
     void RemoveRoot(GameObject& object);
     void TreeChanged(const char* what);
     template <void (Component::*Hook)()>
-    void RunPass(std::vector<Component*>& list);
+    void RunPass(std::vector<Component*>& list, bool& unsorted);
+    // Appends to a pass list, noting when the new entry breaks the update order.
+    static void AddToPass(std::vector<Component*>& list, bool& unsorted, Component& component);
     void Compact();
     template <typename T>
     T* Lookup(const Ref<T>& ref) const {
@@ -144,12 +146,17 @@ private:
     Scene* active_ = nullptr;
     int nextSceneHandle_ = 1;
 
-    // Creation-ordered lists of components; entries are retired in the destruction phase.
+    // Lists of components; entries are retired in the destruction phase. `all_` and the GUI
+    // list keep creation order; the fixed, frame and late lists go by update order, then
+    // creation order (sorted at the start of their pass when an entry broke the order).
     std::vector<Component*> all_;
     std::vector<Component*> fixedList_;
     std::vector<Component*> frameList_;
     std::vector<Component*> lateList_;
     std::vector<Component*> guiList_;
+    bool fixedUnsorted_ = false;
+    bool frameUnsorted_ = false;
+    bool lateUnsorted_ = false;
     std::vector<Component*> startPending_;
     std::vector<PendingRef> destroyPending_;
     std::vector<std::unique_ptr<Component>> graveyard_;

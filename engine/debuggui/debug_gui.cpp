@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
@@ -73,60 +72,16 @@ DebugGui* DebugGui::InFrame() {
     return g_inFrame;
 }
 
-namespace {
-struct SharedGui {
-    Engine* engine = nullptr;
-    int hook = 0;
-    std::unique_ptr<DebugGui> gui;
-};
-
-SharedGui& SharedState() {
-    static SharedGui shared;
-    return shared;
-}
-}  // namespace
-
-void DebugGui::ResetShared() {
-    SharedGui& shared = SharedState();
-    if (shared.engine != nullptr && shared.engine == Engine::Current() && shared.hook != 0) {
-        shared.engine->RemovePhaseHook(shared.hook);
-    }
-    shared.gui.reset();
-    shared.engine = nullptr;
-    shared.hook = 0;
-}
-
 DebugGui* DebugGui::ForFrame() {
-    DebugGui* gui = DebugGui::Shared();
-    if (gui != nullptr && !gui->FrameOpen()) {
-        gui->BeginFrame(Engine::Current()->Clock().UnscaledDeltaTime());
-    }
-    return gui;
-}
-
-DebugGui* DebugGui::Shared() {
     Engine* engine = Engine::Current();
     if (engine == nullptr) {
         return nullptr;
     }
-    SharedGui& shared = SharedState();
-    if (shared.engine != engine) {
-        // A new engine: the old one (and its hook) is gone.
-        shared.hook = 0;
-        shared.engine = nullptr;
-        shared.gui.reset();
-        int width = engine->Device().ScreenWidth();
-        int height = engine->Device().ScreenHeight();
-        shared.gui =
-            std::make_unique<DebugGui>(width > 0 ? width : 1280, height > 0 ? height : 720);
-        shared.engine = engine;
-        shared.hook = engine->AddPhaseHook(FramePhase::Present, [] {
-            if (SharedState().gui) {
-                SharedState().gui->EndFrame();
-            }
-        });
+    DebugGui& gui = engine->DebugGui();
+    if (!gui.FrameOpen()) {
+        gui.BeginFrame(engine->Clock().UnscaledDeltaTime());
     }
-    return shared.gui.get();
+    return &gui;
 }
 
 void DebugGui::SetScreenSize(int width, int height) {

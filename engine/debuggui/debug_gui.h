@@ -28,14 +28,11 @@ public:
 
     // The instance whose frame is open, or null: GUI hooks draw only inside a frame.
     static DebugGui* InFrame();
-    // The current engine's debug GUI (created on first use on the engine's screen size) with
-    // its frame open: the first call of a frame opens it and the engine's present phase closes
-    // it, so every GUI hook of the frame draws into one frame. Null without an engine.
+    // The current engine's debug GUI (Engine::DebugGui(), made on first use on the engine's
+    // screen size) with its frame open: the first call of a frame opens it and the engine's
+    // present phase closes it, so every GUI hook of the frame draws into one frame. Null
+    // without an engine.
     static DebugGui* ForFrame();
-    // The current engine's debug GUI without opening a frame (to attach a window first).
-    static DebugGui* Shared();
-    // Drops the engine's debug GUI (tests, shutdown).
-    static void ResetShared();
 
     void SetScreenSize(int width, int height);
     glm::vec2 ScreenSize() const;

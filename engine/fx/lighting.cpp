@@ -1,26 +1,9 @@
 #include "engine/fx/lighting.h"
 
-#include <mutex>
-
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 
 namespace eng {
-
-namespace {
-std::mutex g_lock;
-ShadowQuality g_shadowQuality = ShadowQuality::All;
-}  // namespace
-
-ShadowQuality GetShadowQuality() {
-    std::lock_guard lock(g_lock);
-    return g_shadowQuality;
-}
-
-void SetShadowQuality(ShadowQuality quality) {
-    std::lock_guard lock(g_lock);
-    g_shadowQuality = quality;
-}
 
 float ActiveSceneAmbientIntensity() {
     Engine* e = Engine::Current();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "engine/core/color.h"
@@ -22,10 +23,19 @@ public:
     bool realtimeShadows = true;
 };
 
-// How shadows are drawn across the game (a quality setting, process-wide).
+// How shadows are drawn across the game (a quality setting).
 enum class ShadowQuality { Disable = 0, HardOnly = 1, All = 2 };
-ShadowQuality GetShadowQuality();
-void SetShadowQuality(ShadowQuality quality);
+
+// The lighting settings of the whole game; the engine owns them (Engine::Lighting()). Safe to
+// read from any thread.
+class LightingSettings {
+public:
+    ShadowQuality Shadows() const { return shadows_.load(std::memory_order_relaxed); }
+    void SetShadows(ShadowQuality quality) { shadows_.store(quality, std::memory_order_relaxed); }
+
+private:
+    std::atomic<ShadowQuality> shadows_{ShadowQuality::All};
+};
 
 // The ambient light intensity of the active scene (each scene keeps its own); 1 without an
 // engine.

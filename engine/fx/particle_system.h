@@ -8,6 +8,7 @@
 #include "engine/anim/curve.h"
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/fx/material_slot.h"
 
 namespace eng {
 
@@ -103,6 +104,14 @@ public:
     ParticleShapeSettings shape{};
     ParticleEmissionSettings emission{};
     ParticleSizeOverLifetime sizeOverLifetime{};
+    // The material the particles are drawn with ("material" in scene data); its colour is the
+    // renderer colour (RendererColor).
+    MaterialSlot rendererMaterial{};
+
+    // The main colour of the renderer's material (white without one); setting it changes only
+    // this system's own copy.
+    Color RendererColor() const { return rendererMaterial.GetColor(); }
+    void SetRendererColor(const Color& color) { rendererMaterial.SetColor(color); }
 
     // Starts (or continues a paused system); emitting until stopped.
     void Play();

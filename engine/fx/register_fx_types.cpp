@@ -3,6 +3,9 @@
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/lighting.h"
+#include "engine/fx/material_slot.h"
+#include "engine/fx/mesh_filter.h"
+#include "engine/fx/mesh_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/trail.h"
 
@@ -12,6 +15,7 @@ void RegisterFxTypes(TypeRegistry& types) {
     if (types.Of<ParticleSystem>())
         return;
     using K = FieldKind;
+    const MaterialTypes materials = RegisterMaterialTypes(types);
     const TypeInfo* keyframe = types.Of<Keyframe>();
     if (keyframe == nullptr) {
         keyframe = &types.Register<Keyframe>("eng.Keyframe")
@@ -73,13 +77,15 @@ void RegisterFxTypes(TypeRegistry& types) {
         .Field("main", &ParticleSystem::main, K::Struct, &main)
         .Field("shape", &ParticleSystem::shape, K::Struct, &shape)
         .Field("emission", &ParticleSystem::emission, K::Struct, &emission)
-        .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, K::Struct, &size);
+        .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, K::Struct, &size)
+        .Field("material", &ParticleSystem::rendererMaterial, K::Custom, materials.slot);
     types.Register<Trail>("eng.Trail")
         .Field("time", &Trail::time, K::Float)
         .Field("startWidth", &Trail::startWidth, K::Float)
         .Field("endWidth", &Trail::endWidth, K::Float)
         .Field("color", &Trail::color, K::Color)
-        .Field("emitting", &Trail::emitting, K::Bool);
+        .Field("emitting", &Trail::emitting, K::Bool)
+        .Field("material", &Trail::rendererMaterial, K::Custom, materials.slot);
     auto& lightKind = types.RegisterEnum<LightKind>(
         "eng.LightKind", {{"Directional", 0}, {"Point", 1}, {"Spot", 2}});
     types.Register<Light>("eng.Light")
@@ -89,6 +95,11 @@ void RegisterFxTypes(TypeRegistry& types) {
         .Field("range", &Light::range, K::Float)
         .Field("realtimeShadows", &Light::realtimeShadows, K::Bool);
     types.Register<SkinnedMesh>("eng.SkinnedMesh");
+    if (types.Of<MeshFilter>() == nullptr)
+        types.Register<MeshFilter>("eng.MeshFilter");
+    types.Register<MeshRenderer>("eng.MeshRenderer")
+        .Field("mesh", &MeshRenderer::meshAsset, K::Custom, &RegisterAssetObjectType(types))
+        .Field("materials", &MeshRenderer::materials, K::List, materials.slotList);
 }
 
 }  // namespace eng

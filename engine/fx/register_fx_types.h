@@ -4,7 +4,8 @@ namespace eng {
 
 class TypeRegistry;
 
-// Particle systems, trails, lights and skinned meshes, readable from scene and template files.
+// Particle systems, trails, lights, skinned meshes, mesh filters and mesh renderers (with their
+// materials), readable from scene and template files.
 // A second call does nothing.
 void RegisterFxTypes(TypeRegistry& types);
 

@@ -50,16 +50,13 @@ public:
 
 // The renderer of an engine: in each frame's present step (headless too) every active feature
 // queues its passes for each active camera, and the passes run by point, then in queue order.
-// One per engine, made on first use and kept until the engine goes.
+// The engine owns one (Engine::Renderer()).
 class Renderer {
 public:
+    explicit Renderer(Engine& engine) : engine_(&engine) {}
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
-
-    static Renderer& Of(Engine& engine);
-    // The current engine's renderer; null without an engine.
-    static Renderer* Current();
 
     // Takes the feature and runs its Create at once.
     RenderFeature& AddFeature(std::unique_ptr<RenderFeature> feature);
@@ -71,8 +68,6 @@ public:
     int FrameCount() const { return frames_; }
 
 private:
-    explicit Renderer(Engine& engine) : engine_(&engine) {}
-
     Engine* engine_;
     int frames_ = 0;
     std::vector<std::unique_ptr<RenderFeature>> features_;

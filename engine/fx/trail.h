@@ -6,6 +6,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/fx/material_slot.h"
 
 namespace eng {
 
@@ -20,6 +21,14 @@ public:
     Color color = Color::White();
     // While set, movement lays new points.
     bool emitting = true;
+    // The material the ribbon is drawn with ("material" in scene data); its colour is the
+    // renderer colour, apart from `color`, the ribbon's own tint.
+    MaterialSlot rendererMaterial{};
+
+    // The main colour of the renderer's material (white without one); setting it changes only
+    // this trail's own copy.
+    Color RendererColor() const { return rendererMaterial.GetColor(); }
+    void SetRendererColor(const Color& c) { rendererMaterial.SetColor(c); }
 
     void AddPoint(const glm::vec3& point) { points_.push_back(point); }
     // Removes every point laid so far.

@@ -75,6 +75,8 @@ public:
     Color GetColor(int id, Color def = {0, 0, 0, 0}) const;
     TargetPtr GetTexture(int id) const;
     bool Has(int id) const;
+    // Every value set, in the order first set.
+    const std::vector<std::pair<int, MaterialValue>>& Values() const { return values_; }
 
 private:
     void Set(int id, MaterialValue v);

@@ -135,6 +135,8 @@ public:
     void SetReadbackFailurePredicate(std::function<bool()> pred) { failPred_ = std::move(pred); }
     // Completes due read-backs and calls their callbacks; run at the start of every frame.
     void Tick();
+    // Read-backs asked for and not yet completed by Tick.
+    std::size_t ReadbacksInFlight() const { return inFlight_.size(); }
     // The frame counter used for read-backs: the engine's frame count when an engine is alive,
     // else a manual counter moved by AdvanceFrame (tests and tools).
     void SetFrameSource(std::function<std::int64_t()> source);

@@ -7,6 +7,7 @@
 #include <btBulletCollisionCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
@@ -54,8 +55,8 @@ glm::vec3 Collider::ClosestPointOnBounds(const glm::vec3& p) const {
 }
 
 void Collider::OnEnabled() {
-    if (PhysicsWorld* w = PhysicsWorld::Current())
-        w->Add(this);
+    if (Engine* engine = Engine::Current())
+        engine->Physics().Add(this);
 }
 
 void Collider::OnDisabled() {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <btBulletCollisionCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
@@ -14,8 +14,6 @@
 namespace eng {
 
 namespace {
-PhysicsWorld* g_current = nullptr;
-
 btVector3 Bt(const glm::vec3& v) {
     return {v.x, v.y, v.z};
 }
@@ -55,33 +53,22 @@ void Deliver(Collider& receiver, Collider& other, TriggerCall call) {
 }
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     world_ =
         std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
     matrix_.fill(0xFFFFFFFFu);
-    g_current = this;
-    if (engine_)
-        hookId_ = engine_->AddPhaseHook(FramePhase::AfterFixedStep, [this] { StepTriggers(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (engine_ && hookId_)
-        engine_->RemovePhaseHook(hookId_);
     for (auto& [id, c] : colliders_) {
         if (c->object_)
             world_->removeCollisionObject(c->object_.get());
         c->world_ = nullptr;
     }
     colliders_.clear();
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-PhysicsWorld* PhysicsWorld::Current() {
-    return g_current;
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
@@ -321,6 +308,147 @@ std::vector<Collider*> PhysicsWorld::OverlapCapsule(const glm::vec3& a, const gl
     out.erase(std::unique(out.begin(), out.end()), out.end());
     if (limit > 0 && static_cast<int>(out.size()) > limit)
         out.resize(static_cast<std::size_t>(limit));
+    return out;
+}
+
+namespace {
+
+// A capsule between two cap centres as a Bullet shape and pose.
+struct CapsuleProbe {
+    btCapsuleShape shape;
+    btTransform pose;
+    CapsuleProbe(const glm::vec3& a, const glm::vec3& b, float radius)
+        : shape(radius, glm::length(b - a)) {
+        const glm::vec3 d = b - a;
+        const float h = glm::length(d);
+        // Upright unless the segment says otherwise.
+        const glm::quat q =
+            h > 1e-6f ? glm::quat(glm::vec3(0, 1, 0), d / h) : glm::quat(1, 0, 0, 0);
+        pose.setIdentity();
+        pose.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+        pose.setOrigin(Bt((a + b) * 0.5f));
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    std::function<bool(const Collider&)> accept;
+    glm::vec3 dir{0.0f};
+    float length = 0.0f;
+    bool found = false;
+    SweepHit best;
+    float bestFraction = 1.0f;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return c && accept(*c);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        Collider* c = ColliderOf(r.m_hitCollisionObject);
+        if (!c)
+            return m_closestHitFraction;
+        btVector3 n = r.m_hitNormalLocal;
+        if (!normalInWorld)
+            n = r.m_hitCollisionObject->getWorldTransform().getBasis() * n;
+        if (n.length2() < 1e-12f)
+            return m_closestHitFraction;
+        const glm::vec3 normal = Glm(n.normalized());
+        // Touching or leaving a surface never stops the motion.
+        if (glm::dot(normal, dir) >= -1e-4f)
+            return m_closestHitFraction;
+        const float f = r.m_hitFraction;
+        if (!found || f < bestFraction || (f == bestFraction && c->Id() < best.collider->Id())) {
+            found = true;
+            bestFraction = f;
+            best.collider = c;
+            best.normal = normal;
+            best.point = Glm(r.m_hitPointLocal);
+            best.distance = f * length;
+            m_closestHitFraction = f;
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    std::function<bool(const Collider&)> accept;
+    const btCollisionObject* self = nullptr;
+    std::map<int, Penetration> deepest;  // by collider id
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Collider* c = ColliderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return c && accept(*c);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        const float depth = -cp.getDistance();
+        if (!(depth > 0.0f))
+            return 0;
+        const bool selfIsA = w0->getCollisionObject() == self;
+        Collider* c = ColliderOf(selfIsA ? w1->getCollisionObject() : w0->getCollisionObject());
+        if (!c)
+            return 0;
+        // The normal on B points toward A.
+        const glm::vec3 n = Glm(cp.m_normalWorldOnB) * (selfIsA ? 1.0f : -1.0f);
+        auto [it, added] = deepest.try_emplace(c->Id(), Penetration{c, n, depth});
+        if (!added && depth > it->second.depth)
+            it->second = Penetration{c, n, depth};
+        return 0;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::MeetsSolid(const Collider& c, int layer, const Collider* self) const {
+    return c.world_ == this && &c != self && !c.IsTrigger() && c.IsActiveAndEnabled() &&
+           LayersCollide(layer, c.Layer());
+}
+
+std::optional<SweepHit> PhysicsWorld::SweepCapsule(const glm::vec3& a, const glm::vec3& b,
+                                                   float radius, const glm::vec3& motion, int layer,
+                                                   const Collider* self) {
+    SyncAll();
+    return Sweep(a, b, radius, motion, layer, self);
+}
+
+std::vector<Penetration> PhysicsWorld::CapsulePenetrations(const glm::vec3& a, const glm::vec3& b,
+                                                           float radius, int layer,
+                                                           const Collider* self) {
+    SyncAll();
+    return Penetrations(a, b, radius, layer, self);
+}
+
+std::optional<SweepHit> PhysicsWorld::Sweep(const glm::vec3& a, const glm::vec3& b, float radius,
+                                            const glm::vec3& motion, int layer,
+                                            const Collider* self) {
+    const float length = glm::length(motion);
+    if (!(radius > 0.0f) || !(length > 1e-7f) || !std::isfinite(length))
+        return std::nullopt;
+    CapsuleProbe probe(a, b, radius);
+    btTransform to = probe.pose;
+    to.setOrigin(probe.pose.getOrigin() + Bt(motion));
+    SweepCallback cb;
+    cb.accept = [&](const Collider& c) { return MeetsSolid(c, layer, self); };
+    cb.dir = motion / length;
+    cb.length = length;
+    world_->convexSweepTest(&probe.shape, probe.pose, to, cb);
+    if (!cb.found)
+        return std::nullopt;
+    return cb.best;
+}
+
+std::vector<Penetration> PhysicsWorld::Penetrations(const glm::vec3& a, const glm::vec3& b,
+                                                    float radius, int layer, const Collider* self) {
+    if (!(radius > 0.0f))
+        return {};
+    CapsuleProbe probe(a, b, radius);
+    btCollisionObject object;
+    object.setCollisionShape(&probe.shape);
+    object.setWorldTransform(probe.pose);
+    PenetrationCallback cb;
+    cb.self = &object;
+    cb.accept = [&](const Collider& c) { return MeetsSolid(c, layer, self); };
+    world_->contactTest(&object, cb);
+    std::vector<Penetration> out;
+    for (auto& [id, p] : cb.deepest)
+        out.push_back(p);
     return out;
 }
 

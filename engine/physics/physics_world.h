@@ -21,8 +21,6 @@ class btCollisionDispatcher;
 
 namespace eng {
 
-class Engine;
-
 enum class TriggerQuery { Ignore, Include };
 
 struct RaycastHit {
@@ -34,19 +32,35 @@ struct RaycastHit {
     glm::vec2 textureCoord{0.0f};
 };
 
-// Bullet's collision world (no dynamics): queries and trigger events per fixed step. One per
-// engine; colliders join the current one when they are enabled.
+// A capsule swept into a solid: the first surface met along the motion.
+struct SweepHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    // Out of the surface, toward the swept shape.
+    glm::vec3 normal{0.0f};
+    // Along the motion, from the start. [Unit: m]
+    float distance = 0.0f;
+};
+
+// A solid a capsule overlaps: moving it `depth` metres along `normal` separates the two.
+struct Penetration {
+    Collider* collider = nullptr;
+    glm::vec3 normal{0.0f};
+    float depth = 0.0f;
+};
+
+// Bullet's collision world (no dynamics): queries and trigger events per fixed step. The
+// engine owns one (Engine::Physics()), which colliders join when they are enabled and whose
+// trigger detection the engine runs after every fixed step's callbacks.
 class PhysicsWorld {
 public:
-    // With an engine, trigger detection runs after every fixed step's callbacks.
-    explicit PhysicsWorld(Engine* engine = nullptr);
+    PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    static PhysicsWorld* Current();
-
-    // Layer pairs that produce trigger events (symmetric; all on by default).
+    // Layer pairs that produce trigger events and that character movers meet (symmetric; all
+    // on by default). Rays and overlaps use their own masks.
     void SetLayerCollision(int a, int b, bool collide);
     bool LayersCollide(int a, int b) const;
 
@@ -63,6 +77,18 @@ public:
                                           TriggerQuery triggers = TriggerQuery::Ignore,
                                           int limit = 0);
 
+    // The solids a body on `layer` meets: colliders in the world that are not triggers, not
+    // `self` (may be null) and whose layer the collision matrix pairs with `layer`.
+    //
+    // Sweeps the capsule between cap centres `a` and `b` (world, metres) of `radius` (m, > 0)
+    // along `motion` (m): the nearest hit, ties to the lower collider id. Surfaces the motion does
+    // not push into (touched, slid along or left) are not hits.
+    std::optional<SweepHit> SweepCapsule(const glm::vec3& a, const glm::vec3& b, float radius,
+                                         const glm::vec3& motion, int layer, const Collider* self);
+    // The solids the capsule overlaps, sorted by collider id, one (the deepest) per collider.
+    std::vector<Penetration> CapsulePenetrations(const glm::vec3& a, const glm::vec3& b,
+                                                 float radius, int layer, const Collider* self);
+
     // Trigger detection and dispatch (the engine hook calls it after each fixed step).
     void StepTriggers();
 
@@ -70,6 +96,13 @@ public:
 
 private:
     friend class Collider;
+    // Moves sync once, then query many times.
+    friend class CharacterMover;
+    std::optional<SweepHit> Sweep(const glm::vec3& a, const glm::vec3& b, float radius,
+                                  const glm::vec3& motion, int layer, const Collider* self);
+    std::vector<Penetration> Penetrations(const glm::vec3& a, const glm::vec3& b, float radius,
+                                          int layer, const Collider* self);
+    bool MeetsSolid(const Collider& c, int layer, const Collider* self) const;
     void Add(Collider* c);
     // A destroyed collider's pairs end at once (the survivors get their exits now, while it
     // still exists); a disabled one's at the next step.
@@ -80,8 +113,6 @@ private:
     std::vector<Collider*> Overlap(btCollisionShape& shape, const glm::vec3& pos,
                                    std::uint32_t mask, TriggerQuery triggers, int limit);
 
-    Engine* engine_;
-    int hookId_ = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;

@@ -1,5 +1,6 @@
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_layers.h"
 
@@ -25,6 +26,14 @@ void RegisterPhysicsTypes(TypeRegistry& types) {
         .Field("center", &CapsuleCollider::center_, K::Vec3)
         .Field("radius", &CapsuleCollider::radius_, K::Float)
         .Field("height", &CapsuleCollider::height_, K::Float);
+    // A solid body: no trigger field.
+    types.Register<CharacterMover>("eng.CharacterMover")
+        .Field("center", static_cast<glm::vec3 CharacterMover::*>(&CapsuleCollider::center_),
+               K::Vec3)
+        .Field("radius", static_cast<float CharacterMover::*>(&CapsuleCollider::radius_), K::Float)
+        .Field("height", static_cast<float CharacterMover::*>(&CapsuleCollider::height_), K::Float)
+        .Field("skinWidth", &CharacterMover::skinWidth_, K::Float)
+        .Field("slopeLimit", &CharacterMover::slopeLimit_, K::Float);
     // No trigger field: a triangle mesh is always solid.
     types.Register<MeshCollider>("eng.MeshCollider")
         .Field("mesh", &MeshCollider::meshAsset_, K::Custom, &assetType);

@@ -130,9 +130,4 @@ std::vector<Camera*> CameraStack::Cameras() const {
     return out;
 }
 
-CameraStack& MainCameraStack() {
-    static CameraStack stack;
-    return stack;
-}
-
 }  // namespace eng::ui

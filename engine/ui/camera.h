@@ -47,7 +47,8 @@ public:
     static Camera* Current() { return Main(); }
 };
 
-// Cameras that render over the main camera, in order (later entries on top).
+// Cameras that render over the main camera, in order (later entries on top). The engine owns
+// the main camera's stack (Engine::MainCameraStack()).
 class CameraStack {
 public:
     bool Contains(const Camera& camera) const;
@@ -63,8 +64,5 @@ private:
     void Prune() const;
     mutable std::vector<Ref<Camera>> entries_;
 };
-
-// The stack of the main camera (one per process).
-CameraStack& MainCameraStack();
 
 }  // namespace eng::ui

@@ -50,7 +50,15 @@ bool Canvas::DrawsWithCamera() const {
     return renderMode_ == RenderMode::Camera && camera_.Get() != nullptr;
 }
 
+Camera* Canvas::EventCamera() const {
+    if (renderMode_ == RenderMode::World)
+        return camera_.Get() != nullptr ? camera_.Get() : Camera::Main();
+    return DrawsWithCamera() ? GetCamera() : nullptr;
+}
+
 glm::vec2 Canvas::CanvasSize() const {
+    if (renderMode_ == RenderMode::World)
+        return BoxOf(GetObject()).Size();
     return glm::vec2(ScreenSize()) / ScaleFactor();
 }
 
@@ -58,7 +66,8 @@ void Canvas::Place() {
     RectBox& box = BoxOf(GetObject());
     Transform& t = GetObject().GetTransform();
     bool nested = box.ParentBox() != nullptr;
-    if (!nested) {
+    // A world canvas keeps the pose and size its scene data gave it.
+    if (!nested && renderMode_ != RenderMode::World) {
         glm::vec2 size = CanvasSize();
         // Direct field writes through the setters would recurse into Place via layout marks.
         box.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});

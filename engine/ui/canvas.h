@@ -16,11 +16,14 @@ namespace eng::ui {
 void RegisterUiTypes(TypeRegistry& types);
 
 // The root of a drawn UI tree. Overlay canvases live in screen pixels; a camera canvas fills
-// its camera's view at the plane distance, and behaves as overlay when it has no camera.
+// its camera's view at the plane distance, and behaves as overlay when it has no camera. A world
+// canvas is a rectangle in the scene, placed by its own transform (its size in canvas units, each
+// unit the transform's scale in metres); its camera is the one it is seen from (the main camera
+// when unset), and no pointer events reach it.
 class Canvas : public Component {
 public:
     friend void RegisterUiTypes(TypeRegistry& types);
-    enum class RenderMode { Overlay, Camera };
+    enum class RenderMode { Overlay, Camera, World };
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     RenderMode GetRenderMode() const { return renderMode_; }
@@ -46,8 +49,8 @@ public:
     // Camera mode with a live camera.
     bool DrawsWithCamera() const;
     // The camera used for conversions: null for overlay.
-    Camera* EventCamera() const { return DrawsWithCamera() ? GetCamera() : nullptr; }
-    // The canvas's size in canvas units.
+    Camera* EventCamera() const;
+    // The canvas's size in canvas units (a world canvas: its rectangle's).
     glm::vec2 CanvasSize() const;
 
     // Places the canvas object for the current screen and mode, then its children.

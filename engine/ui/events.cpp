@@ -75,10 +75,12 @@ std::vector<HitResult> GraphicsTopFirst() {
     std::vector<CanvasEntry> entries;
     auto canvases = e->World().FindComponents<Canvas>();
     Camera* main = Camera::Main();
-    CameraStack& stack = MainCameraStack();
+    CameraStack& stack = e->MainCameraStack();
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i];
-        if (!c->IsActiveAndEnabled() || !IsRootCanvas(*c))
+        // Canvases in the world take no pointer events.
+        if (!c->IsActiveAndEnabled() || !IsRootCanvas(*c) ||
+            c->GetRenderMode() == Canvas::RenderMode::World)
             continue;
         auto* tester = c->GetObject().GetComponent<CanvasHitTester>();
         if (!tester || !tester->Enabled())

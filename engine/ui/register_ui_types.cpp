@@ -85,7 +85,8 @@ void RegisterUiTypes(TypeRegistry& types) {
                        .Info();
     auto& renderMode = types.RegisterEnum<Canvas::RenderMode>(
         "eng.ui.Canvas.RenderMode", {{"Overlay", static_cast<int>(Canvas::RenderMode::Overlay)},
-                                     {"Camera", static_cast<int>(Canvas::RenderMode::Camera)}});
+                                     {"Camera", static_cast<int>(Canvas::RenderMode::Camera)},
+                                     {"World", static_cast<int>(Canvas::RenderMode::World)}});
     auto& scaleMode = types.RegisterEnum<Canvas::ScaleMode>(
         "eng.ui.Canvas.ScaleMode",
         {{"ConstantPixelSize", static_cast<int>(Canvas::ScaleMode::ConstantPixelSize)},

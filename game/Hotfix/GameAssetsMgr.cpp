@@ -133,7 +133,7 @@ eng::Task<> GameAssetsMgr::InitializeAssets() {
         FinishStep(2);
 
         // 3.
-        eng::AssetSystem& assets = eng::Assets();
+        eng::AssetSystem& assets = eng::Engine::Current()->Assets();
         assets.Initialize();
         PlayMode = ChoosePlayMode(PlayMode);
         FinishStep(3);

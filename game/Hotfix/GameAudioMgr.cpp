@@ -15,6 +15,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/field_io.h"
 #include "engine/assets/package.h"
+#include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/log/log.h"
@@ -76,7 +77,7 @@ std::shared_ptr<const eng::AudioClip> TemplateClip(const eng::ObjectTreeAsset& t
         const auto& clip = (*fields)["clip"];
         if (!clip.is_object() || !clip.contains("asset") || !clip["asset"].is_string())
             return nullptr;
-        eng::Package* package = eng::Assets().DefaultPackage();
+        eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
         if (package == nullptr)
             return nullptr;
         auto loaded = package->FindLoaded(clip["asset"].get<std::string>());
@@ -245,7 +246,7 @@ eng::Task<> GameAudioMgr::LoadAudioAsync(std::string name) {
     if (auto it = _loadingHandles.find(name); it != _loadingHandles.end()) {
         handle = it->second;
     } else {
-        eng::Package* package = eng::Assets().DefaultPackage();
+        eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
         if (package == nullptr) {
             eng::LogError("音效加载失败: " + name);
             co_return;

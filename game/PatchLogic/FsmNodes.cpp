@@ -21,7 +21,7 @@ constexpr double kDownloadTimeout = 60;
 
 eng::Package* PackageOf(eng::StateMachine& machine) {
     auto name = machine.GetBlackboardValue<std::string>("PackageName");
-    return name ? eng::Assets().GetPackage(*name) : nullptr;
+    return name ? eng::Engine::Current()->Assets().GetPackage(*name) : nullptr;
 }
 
 void StartOnHost(eng::StateMachine& machine, eng::Routine routine) {
@@ -70,7 +70,7 @@ eng::Routine FsmInitializePackage::InitPackage(FsmInitializePackage* self) {
     eng::LogInfo(fmt::format("FsmInitializePackage.InitPackage-----playMode={}--packageName={}",
                              eng::PlayModeName(playMode), packageName));
 
-    auto& assets = eng::Assets();
+    auto& assets = eng::Engine::Current()->Assets();
     eng::Package* package = assets.GetPackage(packageName);
     if (package == nullptr) {
         package = &assets.CreatePackage(packageName);

@@ -25,7 +25,7 @@ TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
     auto build = eng::BuildPackage(options);
     ASSERT_TRUE(build.ok) << build.error;
 
-    auto& package = eng::Assets().CreatePackage(build.build.manifest.Package());
+    auto& package = eng::Engine::Current()->Assets().CreatePackage(build.build.manifest.Package());
     eng::PackageParameters params;
     params.mode = eng::PlayMode::EditorSimulation;
     params.contentDir = content;
@@ -53,9 +53,9 @@ TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
         }
     }
 
-    auto folders = eng::Assets().GetFolders();
+    auto folders = eng::Engine::Current()->Assets().GetFolders();
     folders.contentExtras = GeneratedPackageInputs();
-    eng::Assets().SetFolders(folders);
+    eng::Engine::Current()->Assets().SetFolders(folders);
     eng::Resources::UseContentFolder(true);
     for (const auto& resource : build.build.resources) {
         SCOPED_TRACE(resource.name);

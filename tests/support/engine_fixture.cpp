@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace eng::testing {
 
@@ -64,6 +65,13 @@ void EngineTest::Rebuild(eng::EngineOptions options) {
     engine_ = std::make_unique<eng::Engine>(std::move(options));
     subscription_ = engine_->Logs().SubscribeMainThread(
         [this](const eng::LogMessage& m) { capture_.messages.push_back(m); });
+}
+
+eng::NullAudioBackend& EngineTest::recordedAudio() {
+    auto* backend = dynamic_cast<eng::NullAudioBackend*>(&engine_->Audio());
+    if (backend == nullptr)
+        throw std::logic_error("the engine plays through another audio backend");
+    return *backend;
 }
 
 void EngineTest::StepSeconds(double seconds) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/core/engine.h"
 
 namespace eng::testing {
@@ -34,6 +35,8 @@ public:
     eng::Clock& clock() { return engine_->Clock(); }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     eng::testing::LogCapture& logs() { return capture_; }
+    // What the engine's audio backend recorded: the null one every engine starts with.
+    eng::NullAudioBackend& recordedAudio();
 
     void Step(int frames = 1) { engine_->Step(frames); }
     // Steps whole frames until at least `seconds` of unscaled time have passed.

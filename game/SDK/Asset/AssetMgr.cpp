@@ -207,7 +207,7 @@ std::optional<std::string> AssetMgr::LoadLua(const std::string& fileName) {
 }
 
 std::shared_ptr<eng::SceneHandle> AssetMgr::LoadSceneAsync(const std::string& sceneId) {
-    eng::Package* package = eng::Assets().DefaultPackage();
+    eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
     if (package == nullptr) {
         eng::LogError("---Scene-" + sceneId + " cannot load: no asset package");
         return nullptr;
@@ -215,9 +215,9 @@ std::shared_ptr<eng::SceneHandle> AssetMgr::LoadSceneAsync(const std::string& sc
     std::shared_ptr<eng::SceneHandle> handle = package->LoadSceneAsync(sceneId);
     // The next scene-loaded notice closes and forgets the special bundle, once.
     auto id = std::make_shared<int>(0);
-    *id = eng::Assets().SubscribeSceneLoaded([this, id](const std::string&) {
+    *id = eng::Engine::Current()->Assets().SubscribeSceneLoaded([this, id](const std::string&) {
         UnloadAB();
-        eng::Assets().UnsubscribeScene(*id);
+        eng::Engine::Current()->Assets().UnsubscribeScene(*id);
     });
     return handle;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/assets/asset_handle.h"
 #include "engine/assets/assets.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace GameBase {
@@ -15,7 +16,7 @@ void AssetStageScenes::LoadScene(int buildIndex) {
         eng::LogError("no scene at build index " + std::to_string(buildIndex));
         return;
     }
-    eng::Package* package = eng::Assets().DefaultPackage();
+    eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
     if (package == nullptr) {
         eng::LogError("scene " + it->second + " cannot load: no asset package");
         return;

@@ -4,6 +4,7 @@
 #include "SDK/Event/EventCenter.h"
 #include "SDK/Updater.h"
 #include "engine/assets/assets.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace GameBase {
@@ -19,7 +20,7 @@ void StageMgr::Init() {
             Define::EvtId_ChangeScene_0o, ENG_METHOD(this, &StageMgr::eh_changeScene));
     }
     const int generation = ++noticeGeneration_;
-    eng::AssetSystem& assets = eng::Assets();
+    eng::AssetSystem& assets = eng::Engine::Current()->Assets();
     assets.SubscribeSceneLoaded([this, generation](const std::string&) {
         if (generation == noticeGeneration_) {
             OnSceneLoaded();

@@ -115,7 +115,8 @@ TEST_F(ObjectTrees, TemplateCopyPointsIntoItselfAndWakesAfterEverythingExists) {
     EXPECT_EQ(Recorder::Wakes()[2], "Leaf target=Item1 peer=-");
 
     // Asset references share the loaded asset.
-    auto direct = eng::Assets().GetPackage("DefaultPackage")->LoadAssetAsync("Icon");
+    auto direct =
+        eng::Engine::Current()->Assets().GetPackage("DefaultPackage")->LoadAssetAsync("Icon");
     ASSERT_TRUE(StepUntilDone(direct));
     auto icon = direct->GetAsset<eng::TextAsset>();
     ASSERT_NE(icon, nullptr);
@@ -127,7 +128,7 @@ TEST_F(ObjectTrees, InstancesKeepTheirTemplateLoadedAfterTheHandleIsReleased) {
     auto handle = LoadPanel();
     auto* copy = handle->Instantiate();
     ASSERT_NE(copy, nullptr);
-    auto& package = *eng::Assets().GetPackage("DefaultPackage");
+    auto& package = *eng::Engine::Current()->Assets().GetPackage("DefaultPackage");
     handle->Release();
     EXPECT_TRUE(package.IsLoaded("Panel"));
     EXPECT_TRUE(package.IsLoaded("Icon"));

@@ -18,8 +18,9 @@ protected:
     PackageTest() { Point(); }
 
     void Point() {
-        eng::Assets().SetFolders({content.Root() / "data" / "ReadOnly", dataDir(),
-                                  content.Content(), content.Root() / "data"});
+        eng::Engine::Current()->Assets().SetFolders({content.Root() / "data" / "ReadOnly",
+                                                     dataDir(), content.Content(),
+                                                     content.Root() / "data"});
     }
 
     // Builds the content folder; fails the test on a refusal.
@@ -34,7 +35,7 @@ protected:
     bool StepUntilDone(const std::shared_ptr<eng::AsyncOperation>& op, int frames = 400) {
         for (int i = 0; i < frames && !op->IsDone(); ++i) {
             Step();
-            if (eng::Assets().Http().Pending() > 0) {
+            if (eng::Engine::Current()->Assets().Http().Pending() > 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
@@ -42,7 +43,7 @@ protected:
     }
 
     eng::Package& InitOffline() {
-        auto& package = eng::Assets().CreatePackage("DefaultPackage");
+        auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
         auto op = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
         EXPECT_TRUE(StepUntilDone(op));
         EXPECT_TRUE(op->Succeeded()) << op->Error();

@@ -92,7 +92,7 @@ TEST_F(PackageLoads, DataAssetIsBuiltThroughItsFieldTable) {
 
 TEST_F(PackageLoads, HeldLoadsRaiseProgressOverTheFramesBeforeCompleting) {
     auto& package = InitOffline();
-    eng::Assets().SetLoadFrames(3);
+    eng::Engine::Current()->Assets().SetLoadFrames(3);
     auto h = package.LoadAssetAsync("Hello");
     EXPECT_FALSE(h->IsDone());
     EXPECT_EQ(h->Progress(), 0.f);
@@ -151,7 +151,7 @@ TEST_F(PackageLoads, OfflineRefusesAFileOfTheWrongSize) {
 
 TEST_F(PackageLoads, EditorSimulationManifestEqualsTheBuiltOne) {
     auto built = BuildContent();
-    auto& package = eng::Assets().CreatePackage("DefaultPackage");
+    auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
     auto op = package.InitializeAsync({eng::PlayMode::EditorSimulation, nullptr, {}, {}, {}, {}});
     ASSERT_TRUE(StepUntilDone(op));
     ASSERT_TRUE(op->Succeeded()) << op->Error();
@@ -182,7 +182,7 @@ TEST_F(PackageLoads, InitialisationFailuresNameTheirCause) {
             std::filesystem::remove(content.Root() /
                                     "data/ReadOnly/Packages/DefaultPackage/manifest.json");
         }
-        auto& package = eng::Assets().CreatePackage("P" + std::to_string(n++));
+        auto& package = eng::Engine::Current()->Assets().CreatePackage("P" + std::to_string(n++));
         auto op = package.InitializeAsync({c.mode, nullptr, {}, {}, {}, {}});
         ASSERT_TRUE(StepUntilDone(op));
         EXPECT_FALSE(op->Succeeded());
@@ -195,7 +195,7 @@ TEST_F(PackageLoads, FailedInitialisationCanBeRetriedButASucceededOneCannot) {
     auto manifest = content.Root() / "data/ReadOnly/Packages/DefaultPackage/manifest.json";
     auto saved = *eng::ReadFileBytes(manifest);
     std::filesystem::remove(manifest);
-    auto& package = eng::Assets().CreatePackage("DefaultPackage");
+    auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
     auto first = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
     ASSERT_TRUE(StepUntilDone(first));
     EXPECT_FALSE(first->Succeeded());
@@ -234,7 +234,7 @@ TEST_F(PackageLoads, ManifestProblemsFailInitialisationNamingThePointer) {
     auto json = eng::OrderedJson::parse(*eng::ReadFileBytes(manifest));
     json["assets"][0]["sha256"] = std::string(63, 'a');
     eng::WriteFileAtomically(manifest, json.dump());
-    auto& package = eng::Assets().CreatePackage("DefaultPackage");
+    auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
     auto op = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
     ASSERT_TRUE(StepUntilDone(op));
     EXPECT_FALSE(op->Succeeded());
@@ -254,7 +254,7 @@ eng::Task<> AwaitAndRecord(std::shared_ptr<eng::AsyncOperation> op, eng::Cancell
 
 TEST_F(PackageLoads, TasksAwaitLoadsAndCancellingEndsTheWaitNotTheLoad) {
     auto& package = InitOffline();
-    eng::Assets().SetLoadFrames(5);
+    eng::Engine::Current()->Assets().SetLoadFrames(5);
     auto waited = package.LoadAssetAsync("Hello");
     auto abandoned = package.LoadAssetAsync("Tune");
     std::string first, second;

@@ -55,7 +55,7 @@ protected:
 
     eng::Package& Init(eng::PlayMode mode, const std::string& main = "main",
                        const std::string& fallback = "fallback") {
-        auto& package = eng::Assets().CreatePackage("DefaultPackage");
+        auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
         eng::PackageParameters params;
         params.mode = mode;
         params.remote = std::make_shared<Addresses>(Url(main), Url(fallback));

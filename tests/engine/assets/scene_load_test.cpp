@@ -38,7 +38,7 @@ protected:
 
 TEST_F(SceneLoads, ReplacesScenesKeepingSurvivorsAndCompletesAfterTheNotices) {
     auto& package = InitOffline();
-    eng::Assets().SetLoadFrames(2);
+    eng::Engine::Current()->Assets().SetLoadFrames(2);
     auto& survivor = world().CreateObject("Survivor");
     survivor.AddComponent<Witness>();
     eng::MarkSurvivor(survivor);
@@ -48,12 +48,13 @@ TEST_F(SceneLoads, ReplacesScenesKeepingSurvivorsAndCompletesAfterTheNotices) {
     Events().clear();
 
     std::vector<std::string> unloaded;
-    int loadedId = eng::Assets().SubscribeSceneLoaded(
+    int loadedId = eng::Engine::Current()->Assets().SubscribeSceneLoaded(
         [](const std::string& scene) { Events().push_back("loaded " + scene); });
-    eng::Assets().SubscribeSceneUnloaded([&](const std::vector<std::string>& scenes) {
-        unloaded = scenes;
-        Events().push_back("unloaded");
-    });
+    eng::Engine::Current()->Assets().SubscribeSceneUnloaded(
+        [&](const std::vector<std::string>& scenes) {
+            unloaded = scenes;
+            Events().push_back("unloaded");
+        });
     auto handle = package.LoadSceneAsync("Arena");
     handle->OnCompleted([](eng::AsyncOperation&) { Events().push_back("completed"); });
     float last = 0.f;
@@ -74,7 +75,7 @@ TEST_F(SceneLoads, ReplacesScenesKeepingSurvivorsAndCompletesAfterTheNotices) {
 
     // Releasing the handle leaves the scene loaded; an unsubscribed listener hears nothing.
     handle->Release();
-    eng::Assets().UnsubscribeScene(loadedId);
+    eng::Engine::Current()->Assets().UnsubscribeScene(loadedId);
     Step(3);
     EXPECT_NE(world().Find("ArenaRoot"), nullptr);
     EXPECT_NE(world().Find("Floor"), nullptr);
@@ -90,19 +91,20 @@ TEST_F(SceneLoads, BuiltInScenesLoadByNameOrBuildIndexWithResourceTemplates) {
         R"({"objects": [{"id": 1, "name": "BootRoot", "children": [{"id": 2, "template": "Lamp"}]}]})");
     content.Write("Scenes/Arena.scene.json", R"({"objects": [{"id": 1, "name": "ArenaFloor"}]})");
     BuildContent();
-    EXPECT_EQ(eng::Assets().BuiltInSceneNames(), (std::vector<std::string>{"Boot", "Arena"}));
-    auto boot = eng::Assets().LoadBuiltInSceneAsync(0);
+    EXPECT_EQ(eng::Engine::Current()->Assets().BuiltInSceneNames(),
+              (std::vector<std::string>{"Boot", "Arena"}));
+    auto boot = eng::Engine::Current()->Assets().LoadBuiltInSceneAsync(0);
     ASSERT_TRUE(StepUntilDone(boot));
     ASSERT_TRUE(boot->Succeeded()) << boot->Error();
     EXPECT_EQ(world().ActiveScene().Name(), "Boot");
     EXPECT_NE(world().Find("BootRoot/Lamp"), nullptr);
-    auto arena = eng::Assets().LoadBuiltInSceneAsync("Arena");
+    auto arena = eng::Engine::Current()->Assets().LoadBuiltInSceneAsync("Arena");
     ASSERT_TRUE(StepUntilDone(arena));
     ASSERT_TRUE(arena->Succeeded()) << arena->Error();
     EXPECT_EQ(world().Find("BootRoot"), nullptr);
     EXPECT_NE(world().Find("ArenaFloor"), nullptr);
-    for (auto missing :
-         {eng::Assets().LoadBuiltInSceneAsync(2), eng::Assets().LoadBuiltInSceneAsync("Nowhere")}) {
+    for (auto missing : {eng::Engine::Current()->Assets().LoadBuiltInSceneAsync(2),
+                         eng::Engine::Current()->Assets().LoadBuiltInSceneAsync("Nowhere")}) {
         ASSERT_TRUE(StepUntilDone(missing));
         EXPECT_FALSE(missing->Succeeded());
         EXPECT_NE(missing->Error().find("built-in scene not found"), std::string::npos);

@@ -115,7 +115,6 @@ protected:
     ~SdlOutput() override {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        eng::SetActiveAudioBackend(nullptr);
     }
 };
 
@@ -125,7 +124,7 @@ TEST_F(SdlOutput, DiskDriverReceivesWhatAPlayingSourceSounds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     ASSERT_EQ(eng::StartAudioOutput(engine(), "sdl"), "sdl") << logs().messages.size();
-    EXPECT_NE(&eng::ActiveAudioBackend(), &eng::DefaultNullAudioBackend());
+    EXPECT_NE(dynamic_cast<eng::SdlAudioOutput*>(&engine().Audio()), nullptr);
     std::vector<float> tone(48000);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * std::sin(2.f * 3.14159265f * 440.f * float(i) / 48000.f);
@@ -141,7 +140,7 @@ TEST_F(SdlOutput, DiskDriverReceivesWhatAPlayingSourceSounds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Rebuild(DefaultOptions());  // the engine's end closes the device
-    EXPECT_EQ(&eng::ActiveAudioBackend(), &eng::DefaultNullAudioBackend());
+    EXPECT_NE(dynamic_cast<eng::NullAudioBackend*>(&engine().Audio()), nullptr);
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples;
     float s;
@@ -159,7 +158,7 @@ TEST_F(SdlOutput, DiskDriverReceivesWhatAPlayingSourceSounds) {
 TEST_F(SdlOutput, DeviceThatCannotOpenFallsBackToNullWithOneLine) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_EQ(eng::StartAudioOutput(engine(), "sdl"), "null");
-    EXPECT_EQ(&eng::ActiveAudioBackend(), &eng::DefaultNullAudioBackend());
+    EXPECT_NE(dynamic_cast<eng::NullAudioBackend*>(&engine().Audio()), nullptr);
     int lines = 0;
     for (const auto& m : logs().messages)
         lines += m.text.find("using the null backend") != std::string::npos;

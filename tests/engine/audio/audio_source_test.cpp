@@ -11,9 +11,6 @@ namespace {
 
 class AudioSourceTest : public EngineTest {
 protected:
-    AudioSourceTest() { eng::SetActiveAudioBackend(&backend); }
-    ~AudioSourceTest() override { eng::SetActiveAudioBackend(nullptr); }
-
     eng::AudioSource& Source(double length, bool loop = false) {
         auto& source = world().CreateObject("Sound").AddComponent<eng::AudioSource>();
         source.SetClip(std::make_shared<eng::AudioClip>(eng::AudioClip{"beep", length}));
@@ -21,7 +18,7 @@ protected:
         return source;
     }
 
-    eng::NullAudioBackend backend;
+    eng::NullAudioBackend& backend = recordedAudio();
 };
 
 TEST_F(AudioSourceTest, NonLoopingSourceStopsAfterItsClipAndPausedTimeDoesNotCount) {

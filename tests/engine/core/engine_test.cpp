@@ -49,21 +49,30 @@ private:
 TEST_F(EngineTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
     Journal j;
     engine().SetFixedFrameDelta(0.02);  // one fixed step per frame
+    const int hooks[] = {
+        engine().AddPhaseHook(eng::FramePhase::Present, [&] { j.push_back("present"); }),
+        engine().AddPhaseHook(eng::FramePhase::AfterFixedStep,
+                              [&] { j.push_back("after fixed step"); }),
+        engine().AddPhaseHook(eng::FramePhase::FrameStart, [&] { j.push_back("frame start"); }),
+    };
     auto& probe = world().CreateObject("probe").AddComponent<PhaseProbe>(j);
     probe.StartRoutine(NoteRoutine(j));
     Step();
     // Frame 1's fixed step ran before the probe started; its fixed wait runs in frame 2.
-    EXPECT_EQ(j, (Journal{"first frame", "frame hook", "frame continuation", "routine", "late hook",
-                          "late continuation", "gui", "end of frame"}));
+    EXPECT_EQ(j, (Journal{"frame start", "after fixed step", "first frame", "frame hook",
+                          "frame continuation", "routine", "late hook", "late continuation", "gui",
+                          "end of frame", "present"}));
     j.clear();
     eng::MainThread::Post([&] { j.push_back("posted"); });
     Step();
-    EXPECT_EQ(j, (Journal{"posted", "fixed hook", "fixed continuation", "frame hook", "late hook",
-                          "gui"}));
+    EXPECT_EQ(j, (Journal{"posted", "frame start", "fixed hook", "after fixed step",
+                          "fixed continuation", "frame hook", "late hook", "gui", "present"}));
     j.clear();
     eng::Destroy(probe);
     Step();
-    EXPECT_EQ(j, (Journal{"destroyed"}));
+    EXPECT_EQ(j, (Journal{"frame start", "after fixed step", "destroyed", "present"}));
+    for (int hook : hooks)
+        engine().RemovePhaseHook(hook);
 }
 
 class QuitFromThreadAt : public eng::Component {

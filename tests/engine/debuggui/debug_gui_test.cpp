@@ -40,11 +40,7 @@ TEST(DebugGui, TwoInstancesKeepTheirOwnWindows) {
     EXPECT_NE(ImGui::FindWindowByName("only-in-a"), nullptr);
 }
 
-class DebugGuiEngineTest : public EngineTest {
-protected:
-    DebugGuiEngineTest() { eng::DebugGui::ResetShared(); }
-    ~DebugGuiEngineTest() override { eng::DebugGui::ResetShared(); }
-};
+using DebugGuiEngineTest = EngineTest;
 
 // Draws into the shared GUI from a GUI hook.
 class Drawer : public eng::Component {
@@ -63,10 +59,10 @@ TEST_F(DebugGuiEngineTest, EveryGuiHookOfAFrameDrawsIntoOneFrameClosedAtPresent)
     ASSERT_EQ(first.frames.size(), 3u);
     EXPECT_EQ(first.frames, second.frames);
     EXPECT_LT(first.frames[0], first.frames[1]);
-    eng::DebugGui* gui = eng::DebugGui::Shared();
-    ASSERT_NE(gui, nullptr);
-    EXPECT_FALSE(gui->FrameOpen()) << "present closes the frame";
-    EXPECT_FLOAT_EQ(gui->ScreenSize().x, static_cast<float>(engine().Device().ScreenWidth()));
+    eng::DebugGui& gui = engine().DebugGui();
+    EXPECT_FALSE(gui.FrameOpen()) << "present closes the frame";
+    EXPECT_EQ(eng::DebugGui::InFrame(), nullptr);
+    EXPECT_FLOAT_EQ(gui.ScreenSize().x, static_cast<float>(engine().Device().ScreenWidth()));
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ TEST_F(Presentation, AmbientIntensityBelongsToEachSceneAndShadowQualityIsOneSett
     world().ReplaceScenes("Next");
     EXPECT_FLOAT_EQ(eng::ActiveSceneAmbientIntensity(), 1.f);
 
-    const auto before = eng::GetShadowQuality();
-    eng::SetShadowQuality(eng::ShadowQuality::Disable);
-    EXPECT_EQ(eng::GetShadowQuality(), eng::ShadowQuality::Disable);
-    eng::SetShadowQuality(before);
+    EXPECT_EQ(engine().Lighting().Shadows(), eng::ShadowQuality::All);
+    engine().Lighting().SetShadows(eng::ShadowQuality::Disable);
+    EXPECT_EQ(engine().Lighting().Shadows(), eng::ShadowQuality::Disable);
+    world().ReplaceScenes("Other");
+    EXPECT_EQ(engine().Lighting().Shadows(), eng::ShadowQuality::Disable);
 }
 
 TEST_F(Presentation, BakingASkinnedMeshGivesACopyOfItsBindPose) {
@@ -81,7 +82,7 @@ private:
 
 TEST_F(Presentation, FeaturesQueuePassesForEveryActiveCameraAndThePresentStepRunsThemByPoint) {
     Recorder rec;
-    eng::Renderer& renderer = eng::Renderer::Of(engine());
+    eng::Renderer& renderer = engine().Renderer();
     auto& feature =
         static_cast<TwoPassFeature&>(renderer.AddFeature(std::make_unique<TwoPassFeature>(rec)));
     EXPECT_EQ(feature.created, 1);
@@ -105,13 +106,12 @@ TEST_F(Presentation, FeaturesQueuePassesForEveryActiveCameraAndThePresentStepRun
 TEST_F(Presentation, EachEngineHasItsOwnRendererThatGoesWithIt) {
     Recorder rec;
     world().CreateObject("Main").AddComponent<eng::ui::Camera>();
-    eng::Renderer::Of(engine()).AddFeature(std::make_unique<TwoPassFeature>(rec));
-    EXPECT_EQ(&eng::Renderer::Of(engine()), eng::Renderer::Current());
+    engine().Renderer().AddFeature(std::make_unique<TwoPassFeature>(rec));
     Rebuild(DefaultOptions());
     world().CreateObject("Main").AddComponent<eng::ui::Camera>();
     Step();
     EXPECT_TRUE(rec.lines.empty());
-    EXPECT_TRUE(eng::Renderer::Of(engine()).Features().empty());
+    EXPECT_TRUE(engine().Renderer().Features().empty());
 }
 
 struct Greeter : eng::Component {

@@ -51,7 +51,7 @@ TEST_F(PhysicsLayersTest, BadEntriesAreNamedAndChangeNothing) {
         layers.ignoredPairs = {{3, 3}};
         c.breakIt(layers);
         EXPECT_EQ(layers.Check(), c.error);
-        eng::PhysicsWorld world(&engine());
+        eng::PhysicsWorld world;
         world.SetLayerCollision(6, 7, false);
         EXPECT_EQ(layers.ApplyTo(world), c.error);
         EXPECT_FALSE(world.LayersCollide(6, 7));
@@ -63,7 +63,7 @@ TEST_F(PhysicsLayersTest, ApplyingTurnsEveryPairOnButTheIgnoredOnesBothWays) {
     eng::PhysicsLayers layers;
     layers.names = {{3, "Bullet"}, {26, "MoveBlock"}};
     layers.ignoredPairs = {{3, 26}, {3, 3}};
-    eng::PhysicsWorld world(&engine());
+    eng::PhysicsWorld world;
     world.SetLayerCollision(6, 7, false);
     ASSERT_EQ(layers.ApplyTo(world), "");
     EXPECT_TRUE(world.LayersCollide(6, 7));

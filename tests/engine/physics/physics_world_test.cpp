@@ -34,16 +34,7 @@ private:
 
 class PhysicsWorldTest : public EngineTest {
 public:
-    void SetUp() override {
-        EngineTest::SetUp();
-        physics_ = std::make_unique<PhysicsWorld>(&engine());
-    }
-    void TearDown() override {
-        world().DestroyAll();
-        physics_.reset();
-        EngineTest::TearDown();
-    }
-    PhysicsWorld& physics() { return *physics_; }
+    PhysicsWorld& physics() { return engine().Physics(); }
 
     GameObject& Obj(const std::string& name, glm::vec3 pos, int layer = 0) {
         GameObject& o = world().CreateObject(name);
@@ -70,8 +61,6 @@ public:
     std::string HitName(const std::optional<RaycastHit>& hit) {
         return hit ? hit->collider->GetObject().Name() : "";
     }
-
-    std::unique_ptr<PhysicsWorld> physics_;
 };
 
 struct RayCase {

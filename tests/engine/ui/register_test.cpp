@@ -121,7 +121,7 @@ TEST_F(UiTypes, TemplateDataSetsCanvasModeScalerImageFillAndToggleCheckmark) {
 TEST_F(UiTypes, UnknownModeOrFillNamesTheFieldAndBuildsNothing) {
     RegisterUiTypes(engine().Types());
     const std::pair<const char*, const char*> cases[] = {
-        {R"("eng.ui.Canvas", "fields": {"renderMode": "World"})", "renderMode"},
+        {R"("eng.ui.Canvas", "fields": {"renderMode": "Screen"})", "renderMode"},
         {R"("eng.ui.Canvas", "fields": {"scaleMode": "Stretch"})", "scaleMode"},
         {R"("eng.ui.Image", "fields": {"fillMethod": "Diagonal"})", "fillMethod"},
         {R"("eng.ui.Image", "fields": {"kind": 2})", "kind"},

@@ -26,6 +26,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/object_tree.h"
 #include "engine/assets/package_builder.h"
+#include "engine/core/engine.h"
 #include "register_game_types.h"
 #include "tests/game/ChannelSdks/PlatformTestSupport.h"
 
@@ -97,7 +98,8 @@ protected:
         auto result = eng::BuildPackage({content, {}});
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(eng::WritePackageBuild(result.build, root_ / "data"), "");
-        eng::Assets().SetFolders({root_ / "data" / "ReadOnly", dataDir(), content, root_ / "data"});
+        eng::Engine::Current()->Assets().SetFolders(
+            {root_ / "data" / "ReadOnly", dataDir(), content, root_ / "data"});
     }
 
     // Installs the simulation and gives the channel manager a fresh channel over it (the
@@ -191,7 +193,8 @@ TEST_F(StartupTest, TheTenStepsRunInOrderOncePerStartAndEnterTheBeginnerMatch) {
         EXPECT_LT(LogIndex(order[i - 1]), LogIndex(order[i])) << order[i];
     }
     EXPECT_EQ(sim->CallsOf("store", "InitAntiAddictionLogin").size(), 1u);
-    EXPECT_EQ(eng::Assets().DefaultPackage(), eng::Assets().GetPackage("DefaultPackage"));
+    EXPECT_EQ(eng::Engine::Current()->Assets().DefaultPackage(),
+              eng::Engine::Current()->Assets().GetPackage("DefaultPackage"));
     EXPECT_NE(mgr.GetObject().GetComponent<SpriteAtlasLoader>(), nullptr);
     EXPECT_TRUE(Marrowfen::Quillory::GameDataMgr::Instance().ConfigTables != nullptr);
     EXPECT_EQ(GameLogicSingleton::CurrentPlayState(), GamePlayStateType::Guide);

@@ -57,8 +57,6 @@ class AudioPlay : public PackageTest {
 protected:
     AudioPlay() { Marrowfen::Quillory::RegisterGameAudioTypes(engine().Types()); }
 
-    ~AudioPlay() override { eng::DefaultNullAudioBackend().Clear(); }
-
     // A template "name" whose source plays a clip of `seconds` (none when negative).
     void Sound(const std::string& name, double seconds, bool withSource = true) {
         if (!withSource) {
@@ -91,7 +89,7 @@ protected:
 
     GameAudioMgr& Start(int ringSize = 6) {
         BuildContent();
-        eng::Assets().SetDefaultPackage(InitOffline());
+        eng::Engine::Current()->Assets().SetDefaultPackage(InitOffline());
         auto& data = GameDataMgr::Instance();
         auto files = files_;
         data.ConfigTables = std::make_unique<const cfg::Tables>([files](const std::string& file) {
@@ -117,7 +115,7 @@ protected:
         mgr.combatOneShotPoolSize = ringSize;
         object.SetActive(true);
         Step();
-        eng::DefaultNullAudioBackend().Clear();
+        recordedAudio().Clear();
         return mgr;
     }
 
@@ -133,7 +131,7 @@ protected:
     // The ring position each of the last one-shots used, from the recorded events.
     std::vector<int> RingPlays() {
         std::vector<int> out;
-        for (const auto& e : eng::DefaultNullAudioBackend().Events())
+        for (const auto& e : recordedAudio().Events())
             if (e.kind == eng::AudioEventKind::OneShot &&
                 e.sourceName.starts_with(GameAudioMgr::CombatOneShotSourceName))
                 out.push_back(
@@ -237,7 +235,7 @@ TEST_F(AudioPlay, CombatOneShotsGoRoundTheRingFromOneAndAgainFromOneAfterAReset)
     for (int i = 0; i < 6; ++i)
         mgr.PlayCombatAudio("pew001", {0, 0, 4});
     EXPECT_EQ(RingPlays(), (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
-    const auto& shot = eng::DefaultNullAudioBackend().Events().back();
+    const auto& shot = recordedAudio().Events().back();
     EXPECT_EQ(shot.group, "Combat");
     EXPECT_FLOAT_EQ(shot.spatialBlend, 1.f);
     EXPECT_EQ(shot.position, glm::vec3(0, 0, 4));
@@ -245,7 +243,7 @@ TEST_F(AudioPlay, CombatOneShotsGoRoundTheRingFromOneAndAgainFromOneAfterAReset)
 
     mgr.OnSceneUnload();
     EXPECT_FALSE(mgr.IsTemplateLoaded("pew"));
-    eng::DefaultNullAudioBackend().Clear();
+    recordedAudio().Clear();
     mgr.PlayCombatAudio("pew001", {0, 0, 0});
     ASSERT_TRUE(StepUntil([&] { return !RingPlays().empty(); }));
     mgr.PlayCombatAudio("pew001", {0, 0, 0});
@@ -274,7 +272,7 @@ TEST_F(AudioPlay, InterfaceOneShotPlaysFlatOnATemporaryObjectThatGoesAfterItsCli
         const std::string name = temp->Name();
         EXPECT_EQ(name.size(), GameAudioMgr::OneShotTempSourceName.size() + 6);
         EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 18), std::string::npos) << name;
-        const auto& e = eng::DefaultNullAudioBackend().Events().back();
+        const auto& e = recordedAudio().Events().back();
         EXPECT_EQ(e.kind, eng::AudioEventKind::OneShot);
         EXPECT_EQ(e.group, "UI");
         EXPECT_FLOAT_EQ(e.spatialBlend, 0.f);
@@ -303,11 +301,10 @@ TEST_F(AudioPlay, VolumeRateAppliesToOneShotsAndPooledCombatSoundsOnly) {
         {"hum001", SoundType::System, 0.8f},
     };
     for (const Case& c : cases) {
-        eng::DefaultNullAudioBackend().Clear();
+        recordedAudio().Clear();
         mgr.PlayAudio(c.key, {0, 0, 0}, c.type, 0, 0.5f);
-        ASSERT_TRUE(StepUntil([&] { return !eng::DefaultNullAudioBackend().Events().empty(); }))
-            << c.key;
-        EXPECT_FLOAT_EQ(eng::DefaultNullAudioBackend().Events().front().volume, c.volume)
+        ASSERT_TRUE(StepUntil([&] { return !recordedAudio().Events().empty(); })) << c.key;
+        EXPECT_FLOAT_EQ(recordedAudio().Events().front().volume, c.volume)
             << c.key << " as " << static_cast<int>(c.type);
     }
 }
@@ -412,7 +409,7 @@ TEST_F(AudioPlay, TwoPlaysOfAnUnloadedTemplateShareOneLoadAndOneKeptHandle) {
     Sound("hum", 1.0);
     Rows({AudioRow("hum001", "hum", 0, 4)});
     GameAudioMgr& mgr = Start();
-    eng::Assets().SetLoadFrames(3);
+    eng::Engine::Current()->Assets().SetLoadFrames(3);
     mgr.PlayUIAudio("hum001");
     mgr.PlayUIAudio("hum001");
     ASSERT_TRUE(StepUntil([&] { return mgr.RunningSources().size() == 2; }));
@@ -449,8 +446,8 @@ TEST_F(AudioPlay, FailuresLogTheirLinesAndPlayNothing) {
         EXPECT_TRUE(StepUntil([&] { return Errors(c.line) == 1; }, 60)) << c.line;
     }
     EXPECT_TRUE(mgr.RunningSources().empty());
-    EXPECT_EQ(eng::DefaultNullAudioBackend().Count(eng::AudioEventKind::Play), 0u);
-    EXPECT_EQ(eng::DefaultNullAudioBackend().Count(eng::AudioEventKind::OneShot), 0u);
+    EXPECT_EQ(recordedAudio().Count(eng::AudioEventKind::Play), 0u);
+    EXPECT_EQ(recordedAudio().Count(eng::AudioEventKind::OneShot), 0u);
     EXPECT_EQ(Errors("InstantiateAudioSource音效不存在: missing"), 1)
         << "the failed load is followed by the copy's error";
 }
@@ -497,7 +494,7 @@ TEST_F(AudioPlay, MusicStartsAfterItsDelayOnGameTimeAndOnlyTheLastRequestPlays) 
     ASSERT_TRUE(StepUntil([&] { return bgm->IsPlaying(); }));
     EXPECT_EQ(bgm->Clip()->name, "song_b_clip");
     EXPECT_EQ(mgr.BgmSource(), bgm) << "one music source for the run";
-    EXPECT_EQ(eng::DefaultNullAudioBackend().Count(eng::AudioEventKind::Play, "song_a_clip"), 1u);
+    EXPECT_EQ(recordedAudio().Count(eng::AudioEventKind::Play, "song_a_clip"), 1u);
     EXPECT_EQ(mgr.BgmRequests().size(), 3u);
 
     mgr.StopBGM(false);
@@ -649,7 +646,7 @@ TEST_F(AudioPlay, SceneSetsTheMixerGroupsAndRingSizeByName) {
         "Mixer": {"asset": "MainMixer"}, "bgmGroup": "Music", "combatGroup": "Combat",
         "uiGroup": "UI", "systemGroup": "Nowhere", "combatOneShotPoolSize": 3}}]}]})");
     BuildContent();
-    auto handle = eng::Assets().LoadBuiltInSceneAsync("Boot");
+    auto handle = eng::Engine::Current()->Assets().LoadBuiltInSceneAsync("Boot");
     ASSERT_TRUE(StepUntilDone(handle));
     ASSERT_TRUE(handle->Succeeded()) << handle->Error();
     Step(2);

@@ -102,9 +102,9 @@ TEST_F(GameConfigAsset, RegistryFieldsFollowTheDeclarationOrder) {
 }
 
 TEST_F(GameConfigAsset, ShippedAssetHoldsTheChosenColoursAndTimes) {
-    auto folders = eng::Assets().GetFolders();
+    auto folders = eng::Engine::Current()->Assets().GetFolders();
     folders.contentExtras = GeneratedPackageInputs();
-    eng::Assets().SetFolders(folders);
+    eng::Engine::Current()->Assets().SetFolders(folders);
     eng::Resources::UseContentFolder(true);
     auto config = eng::Resources::Load<GameConfig>("GameConfig");
     ASSERT_NE(config, nullptr);

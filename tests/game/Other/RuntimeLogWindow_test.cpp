@@ -92,10 +92,10 @@ protected:
         options.device.screenWidth = kWidth;
         options.device.screenHeight = kHeight;
         Rebuild(options);
-        eng::DebugGui::ResetShared();
     }
     ~RuntimeLogWindowTest() override {
-        eng::DebugGui::ResetShared();
+        // The engine's debug GUI outlives this window: it lets go of it first.
+        engine().DebugGui().DetachWindow();
         if (context_ != nullptr) {
             SDL_GL_DeleteContext(context_);
         }
@@ -131,8 +131,7 @@ TEST_F(RuntimeLogWindowTest, ConsoleTitleStripIsDrawnWhereTheWindowRectSays) {
     RuntimeLog& log = world().CreateObject("Console").AddComponent<RuntimeLog>();
     eng::LogError("shown in red");
     log.SetShown(true);
-    eng::DebugGui* gui = eng::DebugGui::Shared();
-    ASSERT_NE(gui, nullptr);
+    eng::DebugGui* gui = &engine().DebugGui();
     ASSERT_TRUE(gui->AttachWindow(window_, context_));
 
     std::vector<unsigned char> pixels(kWidth * kHeight * 4);

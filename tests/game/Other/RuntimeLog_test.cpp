@@ -15,9 +15,6 @@ using eng::LogType;
 
 class RuntimeLogTest : public EngineTest {
 protected:
-    RuntimeLogTest() { eng::DebugGui::ResetShared(); }
-    ~RuntimeLogTest() override { eng::DebugGui::ResetShared(); }
-
     RuntimeLog& Add() { return world().CreateObject("Console").AddComponent<RuntimeLog>(); }
 
     static std::vector<std::string> Messages(const RuntimeLog& log) {

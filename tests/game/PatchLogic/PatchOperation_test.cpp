@@ -76,7 +76,7 @@ protected:
         auto& object = world().CreateObject("PatchHost");
         auto& host = object.AddComponent<Host>();
         auto op = std::make_shared<PatchOperation>("DefaultPackage", mode, host);
-        eng::Assets().StartOperation(op);
+        eng::Engine::Current()->Assets().StartOperation(op);
         return op;
     }
 

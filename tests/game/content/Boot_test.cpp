@@ -38,13 +38,13 @@ protected:
 
     // Loads the first built-in scene, as the executable does at start.
     bool LoadBoot() {
-        auto names = eng::Assets().BuiltInSceneNames();
+        auto names = eng::Engine::Current()->Assets().BuiltInSceneNames();
         EXPECT_FALSE(names.empty());
         if (names.empty() || names.front() != "Boot") {
             ADD_FAILURE() << "the first built-in scene is not Boot";
             return false;
         }
-        auto handle = eng::Assets().LoadBuiltInSceneAsync(0);
+        auto handle = eng::Engine::Current()->Assets().LoadBuiltInSceneAsync(0);
         bool done = StepUntilDone(handle);
         EXPECT_TRUE(done && handle->Succeeded()) << handle->Error();
         return done && handle->Succeeded();
@@ -152,7 +152,7 @@ TEST_F(BootScene, CameraModeMessagePutsTheScreensOnTheOverlaysCamera) {
     auto* screens = mgr.GetOrCreateCanvas("UIMainCanvas");
     auto* popups = mgr.GetOrCreateCanvas("UIPopupCanvas");
     auto* overlay = common->ScreenSpace_OverlayCanvas.Get();
-    auto& stack = eng::ui::MainCameraStack();
+    auto& stack = engine().MainCameraStack();
     using Mode = eng::ui::Canvas::RenderMode;
 
     for (int i = 0; i < 2; ++i)
@@ -380,7 +380,7 @@ TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndLetEveryPairCollide) 
                       StaticValue::LAYER_COMBATBOX, StaticValue::LAYER_COMBATDROPITEM,
                       StaticValue::LAYER_MOVEBLOCK, StaticValue::LAYER_MAINPLAYER})
         EXPECT_NE(layers->NameOf(layer), "") << layer;
-    eng::PhysicsWorld world(&engine());
+    eng::PhysicsWorld& world = engine().Physics();
     world.SetLayerCollision(StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE, false);
     EXPECT_EQ(layers->ApplyTo(world), "");
     for (int a = 0; a < 32; ++a)

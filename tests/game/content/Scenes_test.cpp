@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <recastnavigation/DetourNavMeshQuery.h>
+
 #include "Hotfix/UI/Base/UIMgr.h"
+#include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/nav/nav_surface.h"
+#include "engine/nav/navigation.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "tests/engine/nav/nav_arena.h"
 #include "tests/game/content/shipped_package.h"
 
 namespace {
@@ -216,6 +222,57 @@ TEST_F(ShippedScenes, EachMatchSceneSeatsItsModeOnItsFloorInsideItsWalls) {
                 EXPECT_GT(glm::distance(p, seats[j]->Position()), 1.f) << "seats overlap";
             // Everybody starts facing into the arena.
             EXPECT_GT(glm::dot(seat->Forward(), -p), 0.f);
+        }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+// Whether the mesh has a whole path (not a partial one) from a to b.
+bool Joined(const eng::NavMesh& mesh, glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 extents(0.5f);
+    auto from = mesh.FindNearest(a, extents);
+    auto to = mesh.FindNearest(b, extents);
+    if (!from || !to)
+        return false;
+    dtPolyRef path[256];
+    int count = 0;
+    const dtStatus status = mesh.Query()->findPath(
+        from->poly, to->poly, &from->position.x, &to->position.x, mesh.Filter(), path, &count, 256);
+    return dtStatusSucceed(status) && !dtStatusDetail(status, DT_PARTIAL_RESULT) && count > 0 &&
+           path[count - 1] == to->poly;
+}
+
+TEST_F(ShippedScenes, EachMatchScenesMeshHoldsEverySpawnPointAndJoinsEveryPair) {
+    for (const char* name :
+         {"Scene_Splash_01", "Scene_Guide_01", "Scene_Arena_01", "Scene_Brawl_01"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(LoadScene(name));
+        Step();
+        auto surfaces = world().FindComponents<eng::NavSurface>();
+        ASSERT_EQ(surfaces.size(), 1u);
+        EXPECT_EQ(surfaces[0]->GetObject().Name(), "Navigation");
+        auto mesh = surfaces[0]->Mesh();
+        ASSERT_NE(mesh, nullptr) << "the mesh builds";
+        eng::GameObject* born = world().Find("BornPoints");
+        ASSERT_NE(born, nullptr);
+        std::vector<glm::vec3> seats;
+        for (const eng::Transform* seat : born->GetTransform().Children())
+            seats.push_back(seat->Position());
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            EXPECT_TRUE(engine().Navigation().SamplePosition(seats[i], 0.5f).hit)
+                << "seat " << i + 1 << " is off the mesh";
+            for (std::size_t j = i + 1; j < seats.size(); ++j)
+                EXPECT_TRUE(Joined(*mesh, seats[i], seats[j]))
+                    << "seats " << i + 1 << " and " << j + 1;
+        }
+        if (std::string(name) == "Scene_Splash_01") {
+            // The floor less the walls' and covers' clearance of the agent radius.
+            const float r = surfaces[0]->Settings().agentRadius;
+            const float expected = (40 - 2 * r) * (40 - 2 * r) - 2 * (2 + 2 * r) * (4 + 2 * r);
+            float area = 0.0f;
+            for (const auto& loop : mesh->Polygons())
+                area += eng::testing::FlatArea(loop);
+            EXPECT_NEAR(area, expected, 0.05f * expected);
         }
     }
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);

@@ -32,7 +32,7 @@ protected:
         build = std::move(result.build);
         EXPECT_EQ(eng::WritePackageBuild(build, content.Root() / "data"), "");
         package = &InitOffline();
-        eng::Assets().SetDefaultPackage(*package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(*package);
     }
 
     static std::filesystem::path ContentDir() {

@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(result.ok) << result.error;
         EXPECT_EQ(eng::WritePackageBuild(result.build, content.Root() / "data"), "");
         package = &InitOffline();
-        eng::Assets().SetDefaultPackage(*package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(*package);
         for (const auto& row : Rows("TbAudio"))
             audio[row["Id"]] = row;
     }
@@ -159,7 +159,7 @@ TEST_F(SoundContent, BootSceneWiresTheManagerToTheMainMixer) {
                 fields = component.value("fields", json::object());
     if (!fields.contains("Mixer"))
         GTEST_SKIP() << "the boot scene does not set the audio manager's mixer yet";
-    auto handle = eng::Assets().LoadBuiltInSceneAsync("Boot");
+    auto handle = eng::Engine::Current()->Assets().LoadBuiltInSceneAsync("Boot");
     ASSERT_TRUE(StepUntilDone(handle));
     ASSERT_TRUE(handle->Succeeded()) << handle->Error();
     Step(2);

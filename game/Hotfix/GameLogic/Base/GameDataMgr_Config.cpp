@@ -9,6 +9,7 @@
 #include "Hotfix/Tabrel/Runtime/TableErrors.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "engine/assets/assets.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #if __has_include("Other/GameConfig.h")
 #include "Other/GameConfig.h"
@@ -116,7 +117,7 @@ eng::Task<> GameDataMgr::InitConfigAsync() {
         _preloadedConfigCache = std::make_unique<ConfigCache>();
         packagedBeforeOverride_.clear();
         overrideDirReady_ = false;
-        eng::Package* package = eng::Assets().GetPackage(kPackageName);
+        eng::Package* package = eng::Engine::Current()->Assets().GetPackage(kPackageName);
         if (package != nullptr) {
             for (const eng::AssetInfo& info : package->GetAssetInfos(kConfigTag)) {
                 auto handle = package->LoadAssetAsync(info);

@@ -16,7 +16,7 @@ namespace Marrowfen::Quillory {
 namespace {
 
 std::shared_ptr<eng::AssetHandle> LoadFromDefault(const std::string& location) {
-    eng::Package* package = eng::Assets().DefaultPackage();
+    eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
     return package ? package->LoadAssetAsync(location) : nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/state_behaviour.h"
+#include "engine/anim/animator.h"
 #include "engine/core/ref.h"
 #include "engine/tasks/task.h"
 

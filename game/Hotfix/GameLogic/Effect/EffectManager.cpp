@@ -350,7 +350,7 @@ std::vector<eng::Task<>> EffectManager::GetPreloadEffectsList(
     std::vector<eng::Task<>> tasks;
     if (!hasPreloadTable_ || preloadDic.empty())
         return tasks;
-    eng::Package* package = eng::Assets().DefaultPackage();
+    eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
     if (package == nullptr) {
         eng::LogError("[EffectManager] 没有默认资源包，无法预加载特效");
         return tasks;
@@ -593,7 +593,7 @@ eng::Task<std::shared_ptr<eng::AssetHandle>> EffectManager::LoadTemplate(std::st
     if (cached != _prefabCache.end() && cached->second && cached->second->IsValid() &&
         cached->second->Succeeded())
         co_return cached->second;
-    eng::Package* package = eng::Assets().DefaultPackage();
+    eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
     if (package == nullptr)
         co_return nullptr;
     std::shared_ptr<eng::AssetHandle> handle = package->LoadAssetAsync(prefabName);

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/log/log.h"
@@ -150,7 +150,7 @@ eng::ProgramPtr ParticleController::MakeRendererProgram() {
 void ParticleController::OnFirstFrame() {
     rawImage = GetObject().GetComponent<eng::ui::RawImage>();
     // Our programs are known to the device by their names; scene data may name others.
-    eng::PaintDevice& device = PaintGpu();
+    eng::PaintDevice& device = PaintService::Current().Device();
     if (!device.FindProgram("ParticleUpdater"))
         device.RegisterProgram(MakeUpdaterProgram());
     if (!device.FindProgram("ParticleRenderer"))

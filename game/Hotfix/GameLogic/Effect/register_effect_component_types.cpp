@@ -1,5 +1,6 @@
 #include "Hotfix/GameLogic/Effect/register_effect_component_types.h"
 
+#include "Hotfix/GameLogic/Effect/AnimationEventTrigger.h"
 #include "Hotfix/GameLogic/Effect/BorderController.h"
 #include "Hotfix/GameLogic/Effect/LiquidColumnController.h"
 #include "Hotfix/GameLogic/Effect/LiquidDissolveController.h"
@@ -14,7 +15,9 @@
 #include "Hotfix/GameLogic/Paint/Splat/register_splat_types.h"
 #include "Hotfix/GameLogic/Shadow/register_shadow_types.h"
 #include "engine/anim/curve_fields.h"
-#include "engine/anim/state_behaviour.h"
+#include "engine/anim/register_anim_types.h"
+#include "engine/anim/state_behaviour_types.h"
+#include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/mesh_filter.h"
 #include "engine/ui/register_ui_types.h"
@@ -32,10 +35,18 @@ void RegisterEffectComponentTypes(eng::TypeRegistry& types) {
     using K = eng::FieldKind;
     const eng::TypeInfo& curve = eng::RegisterAnimationCurveTypes(types);
     const eng::TypeInfo* particleSystem = types.Of<eng::ParticleSystem>();
-    if (types.Of<eng::Animator>() == nullptr)
-        types.Register<eng::Animator>("eng.Animator");
-    if (types.Of<eng::MeshFilter>() == nullptr)
-        types.Register<eng::MeshFilter>("eng.MeshFilter");
+    eng::RegisterAnimTypes(types);
+
+    const eng::TypeInfo& delayedEvent = types.Register<CustomAE>("Marrowfen.Quillory.CustomAE")
+                                            .Field("TimeDelay", &CustomAE::TimeDelay, K::Float)
+                                            .Field("MethodName", &CustomAE::MethodName, K::String)
+                                            .Field("StrParam", &CustomAE::StrParam, K::String)
+                                            .Info();
+    const eng::TypeInfo& delayedEvents = eng::RegisterListType<CustomAE>(
+        types, "Marrowfen.Quillory.CustomAEList", K::Struct, &delayedEvent);
+    eng::RegisterStateBehaviour<AnimationEventTrigger>(types,
+                                                       "Marrowfen.Quillory.AnimationEventTrigger")
+        .Field("customAEs", &AnimationEventTrigger::customAEs, K::List, &delayedEvents);
 
     using Dissolve = LiquidDissolveController;
     types.Register<Dissolve>("Marrowfen.Quillory.LiquidDissolveController")

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/log/log.h"
@@ -180,7 +180,7 @@ eng::Routine ColorStatisticsRealTimeWebGL::GpuMeasure(eng::CancellationToken tok
     RunGuard guard(*this, _isCalculating, token, false);
     co_await eng::routine::EndOfFrame();
     try {
-        eng::PaintDevice& device = PaintGpu();
+        eng::PaintDevice& device = PaintService::Current().Device();
         const eng::TargetPtr source = _originalRT.lock();
         if (!source)
             throw std::runtime_error("measured texture is gone");
@@ -229,7 +229,7 @@ eng::Routine ColorStatisticsRealTimeWebGL::CpuMeasure(eng::CancellationToken tok
         const eng::TargetPtr source = _originalRT.lock();
         if (!source)
             throw std::runtime_error("measured texture is gone");
-        PaintGpu().Blit(*source, *_downSampleRT);
+        PaintService::Current().Device().Blit(*source, *_downSampleRT);
         if (!_readTex)
             _readTex = std::make_unique<eng::HostImage>(DOWNSCALESIZE, DOWNSCALESIZE);
         _readTex->ReadPixels(*_downSampleRT, {0, 0, DOWNSCALESIZE, DOWNSCALESIZE}, 0, 0);

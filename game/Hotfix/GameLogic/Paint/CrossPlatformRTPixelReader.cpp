@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/log/log.h"
 
 namespace Marrowfen::Quillory {
@@ -174,7 +174,7 @@ eng::Routine CrossPlatformRTPixelReader::GpuProbe(glm::vec2 uv, eng::Color targe
     p.SetVector(_computeKernel, id.uv, glm::vec4(uv.x, uv.y, 0.0f, 0.0f));
     p.SetBuffer(_computeKernel, id.result, _resultBuffer);
     p.Dispatch(_computeKernel, 1, 1, 1);
-    eng::ReadbackPtr request = PaintGpu().RequestReadback(*_resultBuffer);
+    eng::ReadbackPtr request = PaintService::Current().Device().RequestReadback(*_resultBuffer);
     eng::RoutineWait polled = eng::routine::Until([request] { return request->Done(); });
     co_await std::move(polled);
     if (!request->HasError()) {

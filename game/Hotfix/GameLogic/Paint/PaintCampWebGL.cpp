@@ -9,6 +9,7 @@
 #include "Hotfix/GameLogic/Base/CombatCamp.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Paint/PaintMeshRenderer.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
 
@@ -237,7 +238,8 @@ bool PaintCampWebGL::BuildFromMeshData(const PaintMeshRenderer& renderer) {
 }
 
 void PaintCampWebGL::BuildByRaycasts(const PaintMeshRenderer& renderer) {
-    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+    eng::Engine* engine = eng::Engine::Current();
+    eng::PhysicsWorld* physics = engine != nullptr ? &engine->Physics() : nullptr;
     if (physics == nullptr)
         return;
     constexpr int kSamples = 64;
@@ -266,7 +268,8 @@ void PaintCampWebGL::BuildByRaycasts(const PaintMeshRenderer& renderer) {
 // Stamps -------------------------------------------------------------------------------------
 
 bool PaintCampWebGL::RayCellCentre(const glm::vec3& pos, glm::vec2& uvCentre) const {
-    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+    eng::Engine* engine = eng::Engine::Current();
+    eng::PhysicsWorld* physics = engine != nullptr ? &engine->Physics() : nullptr;
     if (physics == nullptr)
         return false;
     const auto hit =

@@ -8,8 +8,8 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintPropertyIds.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "Hotfix/GameLogic/Paint/PaintSettings.h"
 #include "Other/GameConfig.h"
 #include "engine/core/engine.h"
@@ -125,8 +125,6 @@ void PaintManager::LoadBrushAssets() {
 }
 
 void PaintManager::OnFrame() {
-    // Read-backs complete at the start of the frame's updates.
-    PaintGpu().Tick();
     if (eng::Engine* e = eng::Engine::Current())
         MeasureFrame(static_cast<float>(e->Clock().UnscaledDeltaTime()));
 }
@@ -222,7 +220,8 @@ void PaintManager::CheckInColor(const glm::vec3& pos, const eng::Color& inColor,
         CrossPlatformRTPixelReader* reader = colorReader.Get();
         if (reader != nullptr)
             reader->InitializeTextures(sprayTexture);
-        eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+        eng::Engine* engine = eng::Engine::Current();
+        eng::PhysicsWorld* physics = engine != nullptr ? &engine->Physics() : nullptr;
         if (physics == nullptr)
             return;
         const auto hit =
@@ -255,7 +254,7 @@ void PaintManager::FlushWebGLDeferredExtendBlit() {
     if (!_webglExtendDirty || surface == nullptr || !_webglFlushExtendMaterial)
         return;
     command.Blit(surface->GetMask(), surface->GetExtend(), _webglFlushExtendMaterial);
-    PaintGpu().Execute(command);
+    PaintService::Current().Device().Execute(command);
     command.ClearCommands();
     _webglExtendDirty = false;
 }
@@ -390,7 +389,7 @@ bool PaintManager::RecordAndExecute(const MaterialPair& pair, const Paintable& s
     command.Blit(s.GetMask(), s.GetSupport(), nullptr, true);
     command.SetTarget(s.GetExtend());
     command.Blit(s.GetMask(), s.GetExtend(), pair.second);
-    PaintGpu().Execute(command);
+    PaintService::Current().Device().Execute(command);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Hotfix/GameLogic/Paint/CrossPlatformRTPixelReader.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/log/log.h"
 
 namespace Marrowfen::Quillory {
@@ -37,11 +37,6 @@ eng::ProgramPtr MakeColorFetchProgram() {
 
 TextureColorReader::~TextureColorReader() {
     *alive_ = false;
-}
-
-void TextureColorReader::OnFrame() {
-    // Completes read-backs even in a scene without a paint manager.
-    PaintGpu().Tick();
 }
 
 std::size_t TextureColorReader::QueuedCount() const {
@@ -93,8 +88,9 @@ void TextureColorReader::ProcessNext() {
     std::weak_ptr<bool> alive = alive_;
     auto onDone = [this, alive, cb = std::move(request.onResult)](eng::ReadbackRequest& r) {
         const auto locked = alive.lock();
-        if (!locked || !*locked)
-            return;  // the reader emptied its queue when it was destroyed
+        // A reader marked for destruction takes no answer: it empties its queue when it goes.
+        if (!locked || !*locked || IsPendingDestroy() || GetObject().IsPendingDestroy())
+            return;
         if (r.HasError()) {
             eng::LogError("TextureColorReader: asynchronous read-back failed");
             cb({0, 0, 0, 0});
@@ -104,7 +100,7 @@ void TextureColorReader::ProcessNext() {
         }
         ProcessNext();
     };
-    PaintGpu().RequestReadback(*buffer_, std::move(onDone));
+    PaintService::Current().Device().RequestReadback(*buffer_, std::move(onDone));
 }
 
 void TextureColorReader::OnDestroyed() {

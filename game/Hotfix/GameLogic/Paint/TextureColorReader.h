@@ -30,7 +30,6 @@ public:
     ~TextureColorReader() override;
 
     void GetColorAtUV(glm::vec2 uv, Callback onResult);
-    void OnFrame() override;
     void OnDestroyed() override;
 
     std::size_t QueuedCount() const;

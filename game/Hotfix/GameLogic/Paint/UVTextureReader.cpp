@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "Hotfix/GameLogic/Paint/CrossPlatformRTPixelReader.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/log/log.h"
 #include "engine/paint/material.h"
 
@@ -52,11 +52,6 @@ UVTextureReader::~UVTextureReader() {
     *alive_ = false;
 }
 
-void UVTextureReader::OnFrame() {
-    // Completes read-backs even in a scene without a paint manager.
-    PaintGpu().Tick();
-}
-
 void UVTextureReader::AddUVAndRead(glm::vec2 newUV) {
     uvCoordinates.push_back(newUV);
     Read();
@@ -92,9 +87,11 @@ void UVTextureReader::Read() {
     computeShader->Dispatch(kernel_, groups, 1, 1);
     const glm::vec2 first = uvCoordinates.front();
     std::weak_ptr<bool> alive = alive_;
-    PaintGpu().RequestReadback(*outputBuffer_, [this, alive, first](eng::ReadbackRequest& r) {
+    eng::PaintDevice& device = PaintService::Current().Device();
+    device.RequestReadback(*outputBuffer_, [this, alive, first](eng::ReadbackRequest& r) {
         const auto locked = alive.lock();
-        if (!locked || !*locked)
+        // A reader marked for destruction takes no answer.
+        if (!locked || !*locked || IsPendingDestroy() || GetObject().IsPendingDestroy())
             return;
         if (r.HasError()) {
             eng::LogError("UVTextureReader: asynchronous read-back failed");

@@ -29,7 +29,6 @@ public:
     ~UVTextureReader() override;
 
     void AddUVAndRead(glm::vec2 newUV);
-    void OnFrame() override;
     void OnDestroyed() override;
 
     // The text of the last read's log line ("" before the first answer).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/fx/lighting.h"
@@ -62,7 +62,7 @@ void StaticSceneShadowRuntime::Apply(std::shared_ptr<const StaticSceneShadowProf
             DisableAllLightShadows();
         return;
     }
-    eng::PaintDevice& device = PaintGpu();
+    eng::PaintDevice& device = PaintService::Current().Device();
     _shadowTarget = ToTarget(*image);
     device.SetGlobalTexture(eng::PropertyName(StaticShadowTexId()), _shadowTarget);
     const glm::vec3 c = profile->WorldBounds.center;
@@ -80,14 +80,17 @@ void StaticSceneShadowRuntime::Apply(std::shared_ptr<const StaticSceneShadowProf
 }
 
 void StaticSceneShadowRuntime::ClearGlobals() {
-    PaintGpu().SetGlobalFloat(eng::PropertyName(StaticShadowStrengthId()), 0.f);
+    PaintService::Current().Device().SetGlobalFloat(eng::PropertyName(StaticShadowStrengthId()),
+                                                    0.f);
 }
 
 void StaticSceneShadowRuntime::DisableAllLightShadows() {
-    if (eng::Engine* engine = eng::Engine::Current())
-        for (eng::Light* light : engine->World().FindComponents<eng::Light>(true))
-            light->realtimeShadows = false;
-    eng::SetShadowQuality(eng::ShadowQuality::Disable);
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr)
+        return;
+    for (eng::Light* light : engine->World().FindComponents<eng::Light>(true))
+        light->realtimeShadows = false;
+    engine->Lighting().SetShadows(eng::ShadowQuality::Disable);
 }
 
 }  // namespace Marrowfen::Quillory

@@ -6,6 +6,7 @@
 #include "Hotfix/UI/Base/UIResourceHolder.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package.h"
+#include "engine/core/engine.h"
 
 namespace Marrowfen::Quillory {
 
@@ -22,7 +23,7 @@ eng::Task<eng::GameObject*> ResMgr::GetUIObjectAsync(std::string name) {
     bool ownLoad = false;
     if (!preloaded || !handle || !handle->IsValid()) {
         preloaded = false;
-        eng::Package* package = eng::Assets().DefaultPackage();
+        eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
         if (package == nullptr)
             co_return nullptr;
         handle = package->LoadAssetAsync(name);

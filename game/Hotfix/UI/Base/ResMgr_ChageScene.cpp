@@ -41,7 +41,7 @@ constexpr double kHideLoadingDelay = 0.1;
 constexpr float kBgmDelay = 0.5f;
 
 eng::Package& DefaultPackage() {
-    eng::Package* package = eng::Assets().DefaultPackage();
+    eng::Package* package = eng::Engine::Current()->Assets().DefaultPackage();
     if (package == nullptr)
         throw eng::InvalidOperationError("ResMgr: no default asset package");
     return *package;
@@ -205,10 +205,10 @@ void ResMgr::ReleaseStalePreloadHandles() {
 eng::Task<> ResMgr::LoadScene(std::string name, bool mainCity, eng::CancellationToken token) {
     sceneHandle = DefaultPackage().LoadSceneAsync(name);
     if (sceneLoadedListener_ != 0)
-        eng::Assets().UnsubscribeScene(sceneLoadedListener_);
+        eng::Engine::Current()->Assets().UnsubscribeScene(sceneLoadedListener_);
     const std::string loading = sceneHandle->SceneName();
-    sceneLoadedListener_ =
-        eng::Assets().SubscribeSceneLoaded([this, mainCity, loading](const std::string& scene) {
+    sceneLoadedListener_ = eng::Engine::Current()->Assets().SubscribeSceneLoaded(
+        [this, mainCity, loading](const std::string& scene) {
             if (scene != loading)
                 return;
             if (mainCity)
@@ -222,7 +222,7 @@ eng::Task<> ResMgr::LoadScene(std::string name, bool mainCity, eng::Cancellation
 
 void ResMgr::OnSceneLoaded() {
     if (sceneLoadedListener_ != 0) {
-        eng::Assets().UnsubscribeScene(sceneLoadedListener_);
+        eng::Engine::Current()->Assets().UnsubscribeScene(sceneLoadedListener_);
         sceneLoadedListener_ = 0;
     }
     SyncUIMgrAwakeFlag();

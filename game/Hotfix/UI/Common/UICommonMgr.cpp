@@ -137,19 +137,19 @@ void UICommonMgr::SetCameraVisible(bool visible) {
     if (camera)
         camera->GetObject().SetActive(visible);
     eng::ui::Canvas* canvas = ScreenSpace_OverlayCanvas.Get();
-    eng::ui::CameraStack& stack = eng::ui::MainCameraStack();
+    eng::ui::CameraStack* stack = e ? &e->MainCameraStack() : nullptr;
     if (visible) {
         if (canvas) {
             canvas->SetRenderMode(eng::ui::Canvas::RenderMode::Camera);
             canvas->SetCamera(camera);
         }
-        if (camera && !stack.Contains(*camera))
-            stack.Append(*camera);
+        if (camera && stack && !stack->Contains(*camera))
+            stack->Append(*camera);
     } else {
         if (canvas)
             canvas->SetRenderMode(eng::ui::Canvas::RenderMode::Overlay);
-        if (camera)
-            stack.Remove(*camera);
+        if (camera && stack)
+            stack->Remove(*camera);
     }
 }
 
@@ -162,14 +162,14 @@ void UIBGCamera::OnFrame() {
     recorded_ = true;
     theMainCamera = current;
     if (eng::ui::Camera* bg = bgCamera.Get()) {
-        eng::ui::CameraStack& stack = eng::ui::MainCameraStack();
+        eng::ui::CameraStack& stack = eng::Engine::Current()->MainCameraStack();
         stack.Remove(*bg);
         stack.Insert(0, *bg);
     }
 }
 
 void TestCameraOrder::OnFirstFrame() {
-    stack_ = &eng::ui::MainCameraStack();
+    stack_ = &eng::Engine::Current()->MainCameraStack();
 }
 
 void TestCameraOrder::OnInit() {

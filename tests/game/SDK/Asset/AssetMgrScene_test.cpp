@@ -21,7 +21,7 @@ protected:
         content.Write("Bundles/Scenes/Arena.scene.json",
                       R"({"format": 1, "objects": [{"id": 1, "name": "ArenaRoot"}]})");
         BuildContent();
-        eng::Assets().SetDefaultPackage(InitOffline());
+        eng::Engine::Current()->Assets().SetDefaultPackage(InitOffline());
         AssetMgr::Instance().Init();
         // A special bundle of one text, in the read-only data folder.
         const fs::path folder = fs::path(engine().Device().ReadOnlyDataPath()) / "Android" / "cfg";
@@ -54,7 +54,7 @@ TEST_F(AssetMgrSceneTest, SceneLoadClosesTheSpecialBundleAtItsLoadedNotice) {
     EXPECT_NE(world().Find("ArenaRoot"), nullptr);
     // Only the next notice: a bundle opened afterwards stays.
     mgr.LoadAB("cfg");
-    eng::Assets().NotifySceneLoaded("Other");
+    eng::Engine::Current()->Assets().NotifySceneLoaded("Other");
     EXPECT_NE(mgr.specialHelper, nullptr);
 }
 

@@ -14,7 +14,6 @@ using namespace GameBase;
 class AudioMgrTest : public EngineTest {
 protected:
     AudioMgrTest() {
-        eng::SetActiveAudioBackend(&backend);
         AddSoundPool("hit", 0.5, false);
         AddSoundPool("bgm_main", 30, true);
         AddSoundPool("bgm_fight", 30, true);
@@ -25,7 +24,6 @@ protected:
         audio.playingAudioDic.clear();
         audio.pausedBgmName.clear();
         PoolMgr::Instance().DestroyAllPools();
-        eng::SetActiveAudioBackend(nullptr);
     }
 
     void AddSoundPool(const std::string& id, double length, bool loop) {
@@ -63,7 +61,7 @@ protected:
         return PoolMgr::Instance().GetPool(pool)->Free().size();
     }
 
-    eng::NullAudioBackend backend;
+    eng::NullAudioBackend& backend = recordedAudio();
 };
 
 TEST_F(AudioMgrTest, FirstRunStoresBothSwitchesOnAndLaterRunsReadThem) {

@@ -21,7 +21,7 @@ protected:
                               R"(Root"}]})");
         }
         BuildContent();
-        eng::Assets().SetDefaultPackage(InitOffline());
+        eng::Engine::Current()->Assets().SetDefaultPackage(InitOffline());
         AssetMgr::Instance().Init();
         StageMgr& mgr = StageMgr::Instance();
         mgr.Init();

@@ -56,8 +56,8 @@ protected:
                                                        eng::AnyRef::Make<StageArgs>(id, async));
     }
     void Loaded() {
-        eng::Assets().NotifySceneUnloaded({"old"});
-        eng::Assets().NotifySceneLoaded("new");
+        eng::Engine::Current()->Assets().NotifySceneUnloaded({"old"});
+        eng::Engine::Current()->Assets().NotifySceneLoaded("new");
     }
 
     FakeScenes scenes;
@@ -107,11 +107,11 @@ TEST_F(StageMgrTest, LeftStageExitsOnlyWhenTheOldSceneIsUnloaded) {
     ASSERT_NE(mgr.PrevStage, nullptr);
     EXPECT_EQ(mgr.PrevStage->Id, 4);
     EXPECT_TRUE(unloaded.values.empty());
-    eng::Assets().NotifySceneUnloaded({"MainCity"});
+    eng::Engine::Current()->Assets().NotifySceneUnloaded({"MainCity"});
     EXPECT_EQ(unloaded.values, std::vector<int>{4});
     EXPECT_EQ(mgr.PrevStage, nullptr);
     EXPECT_EQ(scenes.unusedDrops, 1);
-    eng::Assets().NotifySceneLoaded("Fighting");
+    eng::Engine::Current()->Assets().NotifySceneLoaded("Fighting");
     EXPECT_TRUE(mgr.IsBattleStage);
     Request(3);
     Loaded();

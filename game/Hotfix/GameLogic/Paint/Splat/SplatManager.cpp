@@ -7,8 +7,8 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/quaternion.hpp>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintMeshRenderer.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "Hotfix/GameLogic/Paint/Splat/SplatDataPool.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -20,8 +20,8 @@
 
 namespace Blotmere {
 
-using Marrowfen::Quillory::PaintGpu;
 using Marrowfen::Quillory::PaintMeshRenderer;
+using Marrowfen::Quillory::PaintService;
 
 SplatManager* SplatManager::Instance = nullptr;
 
@@ -176,7 +176,7 @@ void SplatManager::Initialize() {
     worldPosTex = MakeTarget(rtSize, eng::TargetFormat::Rgba32F, "SplatWorldPos");
     splatTex = MakeTarget(rtSize, eng::TargetFormat::Rgba8, "SplatTex");
     ClearRT({worldPosTex, splatTex});
-    PaintGpu().SetGlobalTexture("_SplatTex", splatTex);
+    PaintService::Current().Device().SetGlobalTexture("_SplatTex", splatTex);
     numThreadGroups = {rtSize.x / numThreads, rtSize.y / numThreads, 1};
     SplatDecalTF = &GetWorld().CreateObject("SplatDecal").GetTransform();
 }
@@ -193,7 +193,7 @@ void SplatManager::ClearRT(std::initializer_list<eng::TargetPtr> targets) {
         list.SetTarget(target);
         list.Clear(eng::Color{0.f, 0.f, 0.f, 0.f});
     }
-    PaintGpu().Execute(list);
+    PaintService::Current().Device().Execute(list);
 }
 
 void SplatManager::UnwrapWorld() {
@@ -207,7 +207,7 @@ void SplatManager::UnwrapWorld() {
         list.DrawMesh(renderer->mesh, renderer->GetTransform().LocalToWorldMatrix(), material);
         renderer->OwnMaterial().SetTexture(Id("_SplatTex"), splatTex);
     }
-    PaintGpu().Execute(list);
+    PaintService::Current().Device().Execute(list);
     if (!smoothWorldPos || !splatSmoothCS)
         return;
     auto temp = MakeTarget(rtSize, eng::TargetFormat::Rgba32F, "SplatWorldPosTemp");
@@ -275,7 +275,8 @@ void SplatTest::OnFrame() {
     if (!eng::ui::PointerInput::Instance().IsPressed())
         return;
     eng::ui::Camera* camera = eng::ui::Camera::Main();
-    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+    eng::Engine* engine = eng::Engine::Current();
+    eng::PhysicsWorld* physics = engine != nullptr ? &engine->Physics() : nullptr;
     if (camera == nullptr || physics == nullptr)
         return;
     const eng::ui::Ray ray = camera->ScreenPointToRay(eng::ui::PointerInput::Instance().Position());

@@ -102,7 +102,7 @@ protected:
         if (!withPackage) {
             return;
         }
-        auto& package = eng::Assets().CreatePackage("DefaultPackage");
+        auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
         eng::PackageParameters params;
         params.mode = eng::PlayMode::EditorSimulation;
         params.contentDir = content;
@@ -292,7 +292,7 @@ TEST_F(GameDataMgrConfigTest, AddressThatIsNotAPlainNameIsNotLookedForInTheOverr
     std::ofstream(root / "Packages/DefaultPackage/manifest.json") << eng::WriteManifest(manifest);
     WriteFile(fs::path(overrides).parent_path() / "ferrowick_tbitem.bytes", ItemFile("越过"));
 
-    auto& package = eng::Assets().CreatePackage("DefaultPackage");
+    auto& package = eng::Engine::Current()->Assets().CreatePackage("DefaultPackage");
     eng::PackageParameters params;
     params.mode = eng::PlayMode::Offline;
     params.readOnlyRoot = root;

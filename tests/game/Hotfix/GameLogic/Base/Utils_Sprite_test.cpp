@@ -37,7 +37,7 @@ protected:
         content.Write("Bundles/UI/Note.txt", "just text");
         BuildContent();
         package = &InitOffline();
-        eng::Assets().SetDefaultPackage(*package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(*package);
     }
 
     template <typename T>

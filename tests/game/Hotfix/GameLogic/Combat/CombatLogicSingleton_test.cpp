@@ -53,7 +53,7 @@ protected:
                 std::string("Bundles/Roles/") + skin + ".template.json",
                 std::string(R"({"format": 1, "objects": [{"id": 1, "name": ")") + skin + R"("}]})");
         BuildContent();
-        eng::Assets().SetDefaultPackage(InitOffline());
+        eng::Engine::Current()->Assets().SetDefaultPackage(InitOffline());
 
         profile_test::TableSet tables;
         tables.Put("ferrowick_tbrole", std::vector<F::Role>{RoleRow(1001), RoleRow(1002)});
@@ -73,7 +73,7 @@ protected:
     }
 
     RolePreloadPartData Part(const std::string& location) {
-        auto handle = eng::Assets().DefaultPackage()->LoadAssetAsync(location);
+        auto handle = eng::Engine::Current()->Assets().DefaultPackage()->LoadAssetAsync(location);
         EXPECT_TRUE(StepUntilDone(handle)) << location;
         auto op = handle->InstantiateAsync();
         EXPECT_TRUE(StepUntilDone(op)) << location;

@@ -17,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/fx/named_messages.h"
+#include "tests/support/anim_graphs.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -195,25 +196,30 @@ public:
 };
 
 TEST_F(EffectComponentTest, AnimatorStateSendsDelayedMessagesOnlyToLiveObjects) {
+    RegisterEffectComponentTypes(engine().Types());
     eng::RegisterNamedMessage<MessageReceiver>("OnFoot", &MessageReceiver::OnFoot);
-    auto trigger = std::make_shared<AnimationEventTrigger>();
-    trigger->customAEs = {{0.5f, "OnFoot", "left"}, {0.25f, "OnFoot", "right"}};
-    eng::Animator::State state;
-    state.behaviours.push_back(trigger);
+    // The trigger sits on a state that is not the default, so only entering it sends.
+    eng::testing::AnimLibrary library;
+    auto graph = library.Graph(R"({"layers": [{"name": "Base", "defaultState": "Rest",
+      "states": [{"name": "Rest"},
+                 {"name": "Step", "behaviours": [{"type": "Marrowfen.Quillory.AnimationEventTrigger",
+                   "fields": {"customAEs": [{"TimeDelay": 0.5, "MethodName": "OnFoot", "StrParam": "left"},
+                                            {"TimeDelay": 0.25, "MethodName": "OnFoot", "StrParam": "right"}]}}]}]}]})");
+    ASSERT_NE(graph, nullptr);
 
     auto& live = world().CreateObject("live");
     auto& receiver = live.AddComponent<MessageReceiver>();
     auto& animator = live.AddComponent<eng::Animator>();
-    animator.states.push_back(state);
+    animator.SetGraph(graph);
     auto& doomed = world().CreateObject("doomed");
     auto& doomedAnimator = doomed.AddComponent<eng::Animator>();
-    doomedAnimator.states.push_back(state);
+    doomedAnimator.SetGraph(graph);
     doomed.AddComponent<MessageReceiver>();
     Step();
 
-    EXPECT_TRUE(animator.EnterState(0));
-    EXPECT_TRUE(doomedAnimator.EnterState(0));
-    EXPECT_FALSE(animator.EnterState(1));
+    EXPECT_TRUE(animator.EnterState("Step"));
+    EXPECT_TRUE(doomedAnimator.EnterState("Step"));
+    EXPECT_FALSE(animator.EnterState("Missing"));
     StepTo(0.125);
     EXPECT_TRUE(receiver.received.empty());
     eng::Destroy(doomed);
@@ -222,7 +228,7 @@ TEST_F(EffectComponentTest, AnimatorStateSendsDelayedMessagesOnlyToLiveObjects) 
     StepTo(0.5);
     EXPECT_EQ(receiver.received, (std::vector<std::string>{"right", "left"}));
     // Each entry starts its own set.
-    animator.EnterState(0);
+    animator.EnterState("Step");
     StepTo(1.0);
     EXPECT_EQ(receiver.received.size(), 4u);
 }

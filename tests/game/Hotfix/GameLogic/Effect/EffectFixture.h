@@ -94,7 +94,7 @@ protected:
     void BuildAndInit() {
         BuildContent();
         auto& package = InitOffline();
-        eng::Assets().SetDefaultPackage(package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(package);
     }
 
     // The usual start of a test: the package, the tables and one fighter seated.

@@ -574,10 +574,10 @@ TEST_F(EffectTest, TemplatesLoadedDuringPlayAreReleasedWithTheManager) {
     for (int i = 0; i < 200 && shown == 0; ++i)
         Step();
     ASSERT_EQ(shown, 1);
-    EXPECT_TRUE(eng::Assets().DefaultPackage()->IsLoaded("Eft_A"));
+    EXPECT_TRUE(eng::Engine::Current()->Assets().DefaultPackage()->IsLoaded("Eft_A"));
     Mgr().Release();
     Step(3);
-    EXPECT_FALSE(eng::Assets().DefaultPackage()->IsLoaded("Eft_A"));
+    EXPECT_FALSE(eng::Engine::Current()->Assets().DefaultPackage()->IsLoaded("Eft_A"));
 }
 
 TEST_F(EffectTest, ALoadingRoutineResumedAfterReleaseDestroysItsInstanceAndEndsQuietly) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "support/engine_fixture.h"
@@ -51,7 +51,6 @@ protected:
         mask = eng::RenderTarget::Make(
             {2048, 2048, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear, false, "mask"});
         mask->Create();
-        PaintGpu().FailNextReadbacks(0);
     }
     ColorStatisticsRealTimeWebGL& Make(bool compute) {
         auto& s = world().CreateObject("stats").AddComponent<ColorStatisticsRealTimeWebGL>();
@@ -147,7 +146,7 @@ TEST_F(ColorStatisticsTest, ReadbackErrorMovesToCpuUntilTheNextInitialisation) {
     FillRows(0, 2048, r);
     auto& s = Make(true);
     s.InitResources(mask, red, blue);
-    PaintGpu().FailNextReadbacks(1);
+    PaintService::Current().Device().FailNextReadbacks(1);
     StepUntilMeasuring(s);
     Step();
     EXPECT_TRUE(logs().Contains(eng::LogType::Error,

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "support/engine_fixture.h"
@@ -33,7 +33,6 @@ protected:
         tex = eng::RenderTarget::Make(
             {16, 16, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear, false, "mask"});
         tex->Create();
-        PaintGpu().FailNextReadbacks(0);
     }
     CrossPlatformRTPixelReader& Make(bool compute) {
         eng::GameObject& o = world().CreateObject("reader");
@@ -116,7 +115,7 @@ TEST_F(PixelReaderTest, ReleasedStorageAnswersFalseWithAnError) {
 TEST_F(PixelReaderTest, OneReadbackErrorMovesToTheCpuForGood) {
     Set(8, 8, 0, 255, 0, 255);
     auto& r = Make(true);
-    PaintGpu().FailNextReadbacks(1);
+    PaintService::Current().Device().FailNextReadbacks(1);
     EXPECT_EQ(Probe(r, {0.5f, 0.5f}, {0, 1, 0, 1}), true);
     EXPECT_TRUE(
         logs().Contains(eng::LogType::Warning,

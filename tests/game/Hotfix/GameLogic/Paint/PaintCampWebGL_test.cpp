@@ -56,7 +56,6 @@ protected:
 
     std::shared_ptr<const eng::Mesh> floor =
         std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("floor", 64, 64, 4, 4));
-    eng::PhysicsWorld physics{&engine()};
     PaintCampWebGL grid;
 };
 

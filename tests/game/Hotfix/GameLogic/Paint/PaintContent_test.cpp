@@ -12,8 +12,8 @@
 
 #include "Hotfix/GameLogic/Paint/ColorStatisticsRealTimeWebGL.h"
 #include "Hotfix/GameLogic/Paint/PaintCampWebGL.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintManager.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/assets/package.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -56,7 +56,6 @@ protected:
         build = std::move(result.build);
         EXPECT_EQ(eng::WritePackageBuild(build, content.Root() / "data"), "");
         package = &InitOffline();
-        PaintGpu().FailNextReadbacks(0);
     }
 
     std::shared_ptr<eng::AssetHandle> Load(const std::string& address) {
@@ -68,7 +67,6 @@ protected:
 
     eng::PackageBuild build;
     eng::Package* package = nullptr;
-    eng::PhysicsWorld physics{&engine()};
 };
 
 TEST_F(PaintContent, EveryMatchSceneHasARigWithOnePaintableFloorAndItsShaders) {
@@ -139,7 +137,6 @@ TEST_F(PaintRigInScene, ASceneInstancingItsRigLoadsWithOnePaintSurface) {
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(eng::WritePackageBuild(result.build, content.Root() / "data"), "");
     eng::Package& package = InitOffline();
-    eng::PhysicsWorld physics{&engine()};
     auto handle = package.LoadSceneAsync("Scene_Splash_01");
     ASSERT_TRUE(StepUntilDone(handle) && handle->Succeeded()) << handle->Error();
     Step(2);
@@ -147,7 +144,7 @@ TEST_F(PaintRigInScene, ASceneInstancingItsRigLoadsWithOnePaintSurface) {
     ASSERT_EQ(surfaces.size(), 1u);
     EXPECT_EQ(surfaces.front()->GetObject().Layer(), 6);
     EXPECT_EQ(PaintManager::Instance().FindPaintable(1), surfaces.front());
-    const auto hit = physics.Raycast({3, 2, 3}, {0, -1, 0}, 3.0f, 1u << 6);
+    const auto hit = engine().Physics().Raycast({3, 2, 3}, {0, -1, 0}, 3.0f, 1u << 6);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->textureCoord.x, (4 + 23 * 51) / 2048.0, 1e-5);
 }
@@ -174,7 +171,7 @@ TEST_F(PaintContent, AFullyPaintedFloorCountsItsValidCountOnBothPaths) {
         auto small = eng::RenderTarget::Make(
             {128, 128, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear, false, "count"});
         small->Create();
-        PaintGpu().Blit(*floor.GetMask(), *small);
+        PaintService::Current().Device().Blit(*floor.GetMask(), *small);
         int count = 0;
         for (int k = 0; k < 128 * 128; ++k)
             count += ClassifyPaintTexel(small->Bytes() + 4 * k, red, blue, 0.293f, true) == 1;

@@ -10,7 +10,7 @@
 
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -98,7 +98,6 @@ protected:
         return got;
     }
 
-    eng::PhysicsWorld physics{&engine()};
     eng::TargetPtr brush = Brush(1.0f);
     std::shared_ptr<eng::Mesh> mesh =
         std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("floor", kFloor, kFloor, 10, 10));

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintManager.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/paint/png_io.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "support/engine_fixture.h"
@@ -26,7 +26,6 @@ protected:
         reader = &world().CreateObject("reader").AddComponent<TextureColorReader>();
         reader->colorFetchShader = FindPaintProgram("ColorFetch");
         reader->targetTexture = tex;
-        PaintGpu().FailNextReadbacks(0);
     }
     eng::TargetPtr tex;
     TextureColorReader* reader = nullptr;

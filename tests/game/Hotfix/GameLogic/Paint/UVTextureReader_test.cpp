@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "support/engine_fixture.h"
@@ -18,7 +18,6 @@ protected:
         tex->Create();
         const float red[4] = {1, 0, 0, 1};
         tex->WriteTexel(7, 0, red);
-        PaintGpu().FailNextReadbacks(0);
     }
     UVTextureReader& Make() {
         auto& r = world().CreateObject("uv reader").AddComponent<UVTextureReader>();
@@ -56,7 +55,7 @@ TEST_F(UVTextureReaderTest, MissingProgramOrFailedReadbackLogsAnError) {
     r.AddUVAndRead({0.5f, 0.5f});
     EXPECT_TRUE(logs().Contains(eng::LogType::Error, "UVTextureReader: no compute shader"));
     r.computeShader = FindPaintProgram("UVColorFetch");
-    PaintGpu().FailNextReadbacks(1);
+    PaintService::Current().Device().FailNextReadbacks(1);
     r.AddUVAndRead({0.5f, 0.5f});
     Step(2);
     EXPECT_TRUE(logs().Contains(eng::LogType::Error, "read-back failed"));

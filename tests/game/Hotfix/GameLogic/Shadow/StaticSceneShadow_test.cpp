@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Hotfix/GameLogic/Effect/register_effect_component_types.h"
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "Hotfix/GameLogic/Shadow/StaticSceneShadowRuntime.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/object.h"
@@ -21,17 +21,13 @@ const char* const kStrength = "_QuilloryStaticShadowStrength";
 
 class StaticSceneShadowTest : public EngineTest {
 protected:
+    // Sentinels that show whether a value was written.
     StaticSceneShadowTest() {
-        auto& device = PaintGpu();
-        device.SetGlobalTexture(kTex, {});
+        auto& device = PaintService::Current().Device();
         device.SetGlobalVector(kBounds, kSentinel);
         device.SetGlobalFloat(kStrength, -1.f);
-        eng::SetShadowQuality(eng::ShadowQuality::All);
     }
-    ~StaticSceneShadowTest() override {
-        StaticSceneShadowRuntime::Apply(nullptr);
-        eng::SetShadowQuality(eng::ShadowQuality::All);
-    }
+    ~StaticSceneShadowTest() override { StaticSceneShadowRuntime::Apply(nullptr); }
 
     static std::shared_ptr<StaticSceneShadowProfile> ProfileWithTexture() {
         auto profile = std::make_shared<StaticSceneShadowProfile>();
@@ -59,7 +55,7 @@ TEST_F(StaticSceneShadowTest, ApplyPublishesTextureBoundsAndStrength) {
     profile->DisableRealtimeLightShadows = false;
     profile->AmbientIntensityMultiplier = 1.f;
     StaticSceneShadowRuntime::Apply(profile);
-    auto& device = PaintGpu();
+    auto& device = PaintService::Current().Device();
     ASSERT_NE(device.GlobalTexture(kTex), nullptr);
     EXPECT_EQ(device.GlobalTexture(kTex)->Width(), 4);
     const glm::vec4 b = device.GlobalVector(kBounds);
@@ -68,7 +64,7 @@ TEST_F(StaticSceneShadowTest, ApplyPublishesTextureBoundsAndStrength) {
     EXPECT_FLOAT_EQ(b.z, 1.f / 40.f);
     EXPECT_FLOAT_EQ(b.w, 1.f / 10.f);
     EXPECT_FLOAT_EQ(device.GlobalFloat(kStrength), 0.6f);
-    EXPECT_EQ(eng::GetShadowQuality(), eng::ShadowQuality::All);
+    EXPECT_EQ(engine().Lighting().Shadows(), eng::ShadowQuality::All);
     EXPECT_EQ(StaticSceneShadowRuntime::ActiveProfile(), profile);
 }
 
@@ -79,22 +75,22 @@ TEST_F(StaticSceneShadowTest, WeakOrMissingProfilesOnlyClearTheStrength) {
     noTexture->DisableRealtimeLightShadows = false;
     const std::shared_ptr<StaticSceneShadowProfile> cases[] = {weak, noTexture, nullptr};
     for (const auto& profile : cases) {
-        PaintGpu().SetGlobalFloat(kStrength, -1.f);
+        PaintService::Current().Device().SetGlobalFloat(kStrength, -1.f);
         StaticSceneShadowRuntime::Apply(profile);
-        EXPECT_EQ(PaintGpu().GlobalFloat(kStrength), 0.f);
-        EXPECT_EQ(PaintGpu().GlobalVector(kBounds), kSentinel);
-        EXPECT_EQ(PaintGpu().GlobalTexture(kTex), nullptr);
+        EXPECT_EQ(PaintService::Current().Device().GlobalFloat(kStrength), 0.f);
+        EXPECT_EQ(PaintService::Current().Device().GlobalVector(kBounds), kSentinel);
+        EXPECT_EQ(PaintService::Current().Device().GlobalTexture(kTex), nullptr);
     }
     // The weak profile still asked for real-time shadows off; the others did not.
     StaticSceneShadowRuntime::Apply(weak);
-    EXPECT_EQ(eng::GetShadowQuality(), eng::ShadowQuality::Disable);
+    EXPECT_EQ(engine().Lighting().Shadows(), eng::ShadowQuality::Disable);
 }
 
 TEST_F(StaticSceneShadowTest, ZeroSizeBoxGivesZeroReciprocals) {
     auto profile = ProfileWithTexture();
     profile->WorldBounds = {{1.f, 0.f, 2.f}, {0.f, 0.f, 0.0004f}};
     StaticSceneShadowRuntime::Apply(profile);
-    const glm::vec4 b = PaintGpu().GlobalVector(kBounds);
+    const glm::vec4 b = PaintService::Current().Device().GlobalVector(kBounds);
     EXPECT_FLOAT_EQ(b.x, 1.f);
     EXPECT_EQ(b.z, 0.f);
     EXPECT_EQ(b.w, 0.f);
@@ -113,19 +109,19 @@ TEST_F(StaticSceneShadowTest, EachApplyRaisesAmbientAgainAndSwitchesEveryLightOf
     EXPECT_NEAR(eng::ActiveSceneAmbientIntensity(), 2.f * 1.15f * 1.15f, 1e-5f);
     EXPECT_FALSE(light.realtimeShadows);
     EXPECT_FALSE(hiddenLight.realtimeShadows);
-    EXPECT_EQ(eng::GetShadowQuality(), eng::ShadowQuality::Disable);
+    EXPECT_EQ(engine().Lighting().Shadows(), eng::ShadowQuality::Disable);
 }
 
 TEST_F(StaticSceneShadowTest, TryApplyFromSceneFindsAnInactiveSetup) {
     StaticSceneShadowRuntime::TryApplyFromScene();  // no set-up: nothing
-    EXPECT_EQ(PaintGpu().GlobalFloat(kStrength), -1.f);
+    EXPECT_EQ(PaintService::Current().Device().GlobalFloat(kStrength), -1.f);
     auto& go = world().CreateObject("shadows");
     go.SetActive(false);
     auto profile = ProfileWithTexture();
     profile->ShadowStrength = 0.5f;
     go.AddComponent<StaticSceneShadowSceneSetup>().Profile = profile;
     StaticSceneShadowRuntime::TryApplyFromScene();
-    EXPECT_FLOAT_EQ(PaintGpu().GlobalFloat(kStrength), 0.5f);
+    EXPECT_FLOAT_EQ(PaintService::Current().Device().GlobalFloat(kStrength), 0.5f);
 }
 
 TEST_F(StaticSceneShadowTest, ProfileReadsFromItsDataFields) {

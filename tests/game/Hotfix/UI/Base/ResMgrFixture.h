@@ -78,7 +78,7 @@ protected:
         WriteContent();
         BuildContent();
         package = &InitOffline();
-        eng::Assets().SetDefaultPackage(*package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(*package);
 
         // Every test starts from a new switch manager.
         ResMgr::Instance().Release();

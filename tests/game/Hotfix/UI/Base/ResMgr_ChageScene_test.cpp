@@ -19,7 +19,7 @@ bool HasError(eng::testing::LogCapture& logs, const std::string& text) {
 }
 
 TEST_F(SwitchTest, MainCityFillsTheBarSteadilyThenHidesItOpensTheScreenAndAsksForMusic) {
-    eng::Assets().SetLoadFrames(4);
+    eng::Engine::Current()->Assets().SetLoadFrames(4);
     std::vector<float> trace;
     double finishedAt = -1, hiddenAt = -1;
     ResMgr::Instance().ChageScene(1).Forget();
@@ -111,7 +111,7 @@ TEST_F(SwitchTest, MatchSharesFollowTheRoomCapacityNotTheSeatsFilled) {
         float roleWeight;
     };
     const Case cases[] = {{2, 3, 0.15f}, {2, 6, 0.15f}, {3, 3, 0.5f}, {3, 6, 0.5f}};
-    eng::Assets().SetLoadFrames(3);
+    eng::Engine::Current()->Assets().SetLoadFrames(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << ", seats " << c.seats);
         room() = Marrowfen::Quillory::RoomData{};
@@ -153,7 +153,7 @@ TEST_F(SwitchTest, SeatWithUnknownRoleLevelIsSkippedAndTheMatchStillLoads) {
     Seat(1, 1001001);
     Seat(4, 4242001);
     Seat(5, 1002001, 10020);
-    eng::Assets().SetLoadFrames(2);
+    eng::Engine::Current()->Assets().SetLoadFrames(2);
     ResMgr::Instance().ChageScene(2).Forget();
     std::vector<std::string> names;
     for (int i = 0; i < 600 && names.empty(); ++i) {
@@ -182,7 +182,7 @@ TEST_F(SwitchTest, SecondSwitchEndsTheFirstQuietlyAndReleasesItsHandles) {
     room().MaxPlayerNum = 6;
     Seat(1, 1001001);
     Seat(4, 1002001, 10020);
-    eng::Assets().SetLoadFrames(6);
+    eng::Engine::Current()->Assets().SetLoadFrames(6);
     ResMgr::Instance().ChageScene(2).Forget();
     std::vector<Marrowfen::Quillory::WeightedLoadHandle> firstLoads;
     for (int i = 0; i < 600 && firstLoads.empty(); ++i) {
@@ -211,7 +211,7 @@ TEST_F(SwitchTest, SecondSwitchDuringTheFirstsScreenDelayKeepsItsOwnLoadingScree
     for (int i = 0; i < 600 && ResMgr::Instance().State() != ResMgr::MgrState::Finished; ++i)
         Step();
     ASSERT_EQ(ResMgr::Instance().State(), ResMgr::MgrState::Finished);
-    eng::Assets().SetLoadFrames(30);
+    eng::Engine::Current()->Assets().SetLoadFrames(30);
     ResMgr::Instance().ChageScene(11).Forget();
     Step(12);  // past the first switch's 0.1 s
     EXPECT_TRUE(LoadingShown());
@@ -224,7 +224,7 @@ TEST_F(SwitchTest, SecondSwitchDuringTheFirstsScreenDelayKeepsItsOwnLoadingScree
 
 TEST_F(SwitchTest, SceneWithoutScreenManagerWarnsAfterTwentySecondsAndFinishes) {
     double loadedAt = -1;
-    int id = eng::Assets().SubscribeSceneLoaded(
+    int id = eng::Engine::Current()->Assets().SubscribeSceneLoaded(
         [&](const std::string&) { loadedAt = clock().RealtimeSinceStartup(); });
     ResMgr::Instance().ChageScene(13).Forget();
     double warnedAt = -1;
@@ -234,7 +234,7 @@ TEST_F(SwitchTest, SceneWithoutScreenManagerWarnsAfterTwentySecondsAndFinishes) 
         if (logs().Contains(eng::LogType::Warning, warning))
             warnedAt = clock().RealtimeSinceStartup();
     }
-    eng::Assets().UnsubscribeScene(id);
+    eng::Engine::Current()->Assets().UnsubscribeScene(id);
     ASSERT_GE(loadedAt, 0);
     ASSERT_GE(warnedAt, 0);
     EXPECT_GE(warnedAt - loadedAt, 20.0);

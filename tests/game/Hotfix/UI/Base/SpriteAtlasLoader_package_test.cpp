@@ -51,7 +51,7 @@ protected:
         content.Write("Bundles/UI/Prefabs/Panel.template.json", kPanel);
         BuildContent();
         package = InitOffline().shared_from_this();
-        eng::Assets().SetDefaultPackage(*package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(*package);
     }
 
     SpriteAtlasLoader& Preload() {

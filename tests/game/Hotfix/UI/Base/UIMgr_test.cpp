@@ -120,7 +120,7 @@ protected:
                       R"({"type": "UIAttributeConfig", "fields": {"dataList": [)" + list + "]}}");
         BuildContent();
         package = &InitOffline();
-        eng::Assets().SetDefaultPackage(*package);
+        eng::Engine::Current()->Assets().SetDefaultPackage(*package);
         ResMgr::Instance().weightedLoadHandle.clear();
         ResMgr::Instance().isUIMgrAwake = false;
     }

@@ -16,17 +16,8 @@
 
 namespace {
 
-void ClearMainStack() {
-    auto& stack = eng::ui::MainCameraStack();
-    for (eng::ui::Camera* c : stack.Cameras())
-        stack.Remove(*c);
-}
-
 class UICommonMgrTest : public EngineTest {
 public:
-    UICommonMgrTest() { ClearMainStack(); }
-    ~UICommonMgrTest() override { ClearMainStack(); }
-
     void Reset(eng::PlatformProfile platform, double frameDelta = kFrameDelta) {
         eng::EngineOptions options = DefaultOptions();
         options.device.platform = platform;
@@ -140,7 +131,7 @@ TEST_F(UICommonMgrTest, StartAndEndLoadingShowAndHideTheLoadingScreenAndResetPro
 TEST_F(UICommonMgrTest, CameraVisibleTwiceLeavesOneStackEntryAndHiddenRemovesIt) {
     UICommonMgr& mgr = Build();
     eng::ui::Camera& cam = *mgr.UICamera.Get();
-    auto& stack = eng::ui::MainCameraStack();
+    auto& stack = engine().MainCameraStack();
     mgr.SetCameraVisible(true);
     mgr.SetCameraVisible(true);
     EXPECT_EQ(stack.Count(), 1);
@@ -160,9 +151,9 @@ TEST_F(UICommonMgrTest, CameraIsAppendedAfterCamerasAlreadyInTheStack) {
     UICommonMgr& mgr = Build();
     eng::GameObject& other = world().CreateObject("Other");
     auto& otherCam = other.AddComponent<eng::ui::Camera>();
-    eng::ui::MainCameraStack().Append(otherCam);
+    engine().MainCameraStack().Append(otherCam);
     mgr.SetCameraVisible(true);
-    EXPECT_EQ(eng::ui::MainCameraStack().IndexOf(*mgr.UICamera.Get()), 1);
+    EXPECT_EQ(engine().MainCameraStack().IndexOf(*mgr.UICamera.Get()), 1);
 }
 
 TEST_F(UICommonMgrTest, RegistersItselfAndSurvivesSceneReplacement) {
@@ -239,7 +230,7 @@ TEST_F(UICommonMgrTest, HealthyNoticeWaitsInScaledTime) {
 
 TEST_F(UICommonMgrTest, BackgroundCameraMovesToTheFrontOnce) {
     Build();
-    auto& stack = eng::ui::MainCameraStack();
+    auto& stack = engine().MainCameraStack();
     auto& a = world().CreateObject("A").AddComponent<eng::ui::Camera>();
     auto& bg = world().CreateObject("BG").AddComponent<eng::ui::Camera>();
     stack.Append(a);
@@ -259,7 +250,7 @@ TEST_F(UICommonMgrTest, BackgroundCameraMovesToTheFrontOnce) {
 TEST_F(UICommonMgrTest, BackgroundCameraWaitsForAMainCamera) {
     Build();
     mainCamera->SetActive(false);
-    auto& stack = eng::ui::MainCameraStack();
+    auto& stack = engine().MainCameraStack();
     auto& a = world().CreateObject("A").AddComponent<eng::ui::Camera>();
     auto& bg = world().CreateObject("BG").AddComponent<eng::ui::Camera>();
     stack.Append(a);
@@ -274,7 +265,7 @@ TEST_F(UICommonMgrTest, BackgroundCameraWaitsForAMainCamera) {
 
 TEST_F(UICommonMgrTest, TestCameraOrderMovesWithinTheStackAndStopsAtBothEnds) {
     Build();
-    auto& stack = eng::ui::MainCameraStack();
+    auto& stack = engine().MainCameraStack();
     auto& a = world().CreateObject("A").AddComponent<eng::ui::Camera>();
     auto& b = world().CreateObject("B").AddComponent<eng::ui::Camera>();
     auto& moved = world().CreateObject("Moved").AddComponent<eng::ui::Camera>();

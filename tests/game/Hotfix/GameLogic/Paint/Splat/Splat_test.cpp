@@ -4,8 +4,8 @@
 #include <memory>
 #include <set>
 
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
 #include "Hotfix/GameLogic/Paint/PaintMeshRenderer.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "Hotfix/GameLogic/Paint/Splat/SplatDataPool.h"
 #include "Hotfix/GameLogic/Paint/Splat/SplatManager.h"
 #include "engine/core/object.h"
@@ -62,7 +62,8 @@ TEST_F(SplatTest, ManagerMakesClearedTargetsAndTheDecalObject) {
     EXPECT_EQ(manager.worldPosTex->Format(), eng::TargetFormat::Rgba32F);
     EXPECT_EQ(manager.splatTex->Format(), eng::TargetFormat::Rgba8);
     EXPECT_EQ(manager.numThreadGroups, glm::ivec3(8, 8, 1));
-    EXPECT_EQ(Marrowfen::Quillory::PaintGpu().GlobalTexture("_SplatTex"), manager.splatTex);
+    EXPECT_EQ(Marrowfen::Quillory::PaintService::Current().Device().GlobalTexture("_SplatTex"),
+              manager.splatTex);
     EXPECT_NE(world().Find("SplatDecal"), nullptr);
     const SplatManager defaults;
     EXPECT_EQ(defaults.rtSize, glm::ivec2(1024, 1024));
@@ -169,7 +170,7 @@ TEST_F(SplatTest, RenderPassIsQueuedEveryFrameAndFindsTheManager) {
     camera.SetTag("MainCamera");
     camera.AddComponent<eng::ui::Camera>();
     auto& feature = static_cast<Blotmere::SplatRendererFeature&>(
-        eng::Renderer::Of(engine()).AddFeature(std::make_unique<Blotmere::SplatRendererFeature>()));
+        engine().Renderer().AddFeature(std::make_unique<Blotmere::SplatRendererFeature>()));
     ASSERT_NE(feature.renderPass, nullptr);
     EXPECT_EQ(feature.renderPass->Point(), eng::RenderPassPoint::AfterOpaque);
     Step();
@@ -180,7 +181,6 @@ TEST_F(SplatTest, RenderPassIsQueuedEveryFrameAndFindsTheManager) {
 }
 
 TEST_F(SplatTest, PointerTestCastsOnlyWhilePressed) {
-    eng::PhysicsWorld physics(&engine());
     auto& camera = world().CreateObject("cam");
     camera.SetTag("MainCamera");
     camera.AddComponent<eng::ui::Camera>();

@@ -1,4 +1,6 @@
-#include "Hotfix/GameLogic/Paint/PaintGpu.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
+
+#include <stdexcept>
 
 #include "Hotfix/GameLogic/Paint/ColorStatisticsRealTimeWebGL.h"
 #include "Hotfix/GameLogic/Paint/CrossPlatformRTPixelReader.h"
@@ -10,26 +12,33 @@
 
 namespace Marrowfen::Quillory {
 
-eng::PaintDevice& PaintGpu() {
-    static eng::PaintDevice* device = [] {
-        auto* d = new eng::PaintDevice();  // lives for the process, like the GPU it stands for
-        d->RegisterShader(std::make_shared<TexturePaintShader>());
-        d->RegisterShader(std::make_shared<ExtendIslandsShader>());
-        d->RegisterProgram(MakeColorCounterProgram());
-        d->RegisterProgram(MakeDiveColorCheckProgram());
-        d->RegisterProgram(MakeColorFetchProgram());
-        d->RegisterProgram(MakeUVColorFetchProgram());
-        return d;
-    }();
-    return *device;
+PaintService::PaintService(eng::Engine& engine) : engine_(engine) {
+    device_.RegisterShader(std::make_shared<TexturePaintShader>());
+    device_.RegisterShader(std::make_shared<ExtendIslandsShader>());
+    device_.RegisterProgram(MakeColorCounterProgram());
+    device_.RegisterProgram(MakeDiveColorCheckProgram());
+    device_.RegisterProgram(MakeColorFetchProgram());
+    device_.RegisterProgram(MakeUVColorFetchProgram());
+    frameStartHook_ = engine_.AddPhaseHook(eng::FramePhase::FrameStart, [this] { device_.Tick(); });
+}
+
+PaintService::~PaintService() {
+    engine_.RemovePhaseHook(frameStartHook_);
+}
+
+PaintService& PaintService::Current() {
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr)
+        throw std::logic_error("the paint device needs a running engine");
+    return engine->Extension<PaintService>();
 }
 
 std::shared_ptr<const eng::FragmentShader> FindPaintShader(std::string_view name) {
-    return PaintGpu().FindShader(name);
+    return PaintService::Current().Device().FindShader(name);
 }
 
 eng::ProgramPtr FindPaintProgram(std::string_view name) {
-    return PaintGpu().FindProgram(name);
+    return PaintService::Current().Device().FindProgram(name);
 }
 
 bool ResolvePaintShader(const std::string& name, std::shared_ptr<const eng::FragmentShader>& out,

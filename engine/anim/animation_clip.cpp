@@ -1,0 +1,48 @@
+#include "engine/anim/animation_clip.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/anim/anim_json.h"
+
+namespace eng {
+
+std::optional<AnimationClip> AnimationClipFromJson(std::string_view text, const std::string& source,
+                                                   std::string* error) {
+    using namespace anim_json;
+    try {
+        const OrderedJson root = Parse(text);
+        CheckObject(root, "", {"length", "loop", "events"});
+        AnimationClip clip;
+        clip.length = ReadDouble(root, "length", "");
+        if (!(clip.length > 0.0))
+            Refuse("/length", fmt::format("{} is not above 0", clip.length));
+        clip.loop = ReadBool(root, "loop", "", false);
+        if (const OrderedJson* events = FindArray(root, "events", "")) {
+            for (std::size_t i = 0; i < events->size(); ++i) {
+                const std::string at = fmt::format("/events/{}", i);
+                const OrderedJson& e = (*events)[i];
+                CheckObject(e, at, {"time", "function", "argument"});
+                AnimationEvent event;
+                event.time = ReadDouble(e, "time", at);
+                if (event.time < 0.0 || event.time > clip.length)
+                    Refuse(at + "/time", fmt::format("{} s lies outside the clip (0 to {} s)",
+                                                     event.time, clip.length));
+                event.functionName = ReadString(e, "function", at);
+                event.stringParameter = ReadString(e, "argument", at, "", false);
+                clip.events.push_back(std::move(event));
+            }
+        }
+        std::stable_sort(
+            clip.events.begin(), clip.events.end(),
+            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        return clip;
+    } catch (const Refusal& r) {
+        if (error != nullptr)
+            *error = fmt::format("{}: {}: {}", source, r.pointer, r.what);
+        return std::nullopt;
+    }
+}
+
+}  // namespace eng
