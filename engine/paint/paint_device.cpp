@@ -344,6 +344,7 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
             s.step = glm::vec3(tri.bx);
             spans_.push_back(s);
             stats_.texelsVisited += static_cast<std::uint64_t>(i1 - i0);
+            stats_.texelsSpanned += static_cast<std::uint64_t>(i1 - i0);
         }
     }
     ++stats_.draws;

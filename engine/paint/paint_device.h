@@ -97,7 +97,12 @@ using ReadbackPtr = std::shared_ptr<ReadbackRequest>;
 
 struct PaintDeviceStats {
     std::uint64_t draws = 0;
+    // Texels the draws' kernels really looked at.
     std::uint64_t texelsVisited = 0;
+    // Texels of the spans the rasteriser handed to the kernels: the rows' covered columns near
+    // the kernel's box. Kept beside `texelsVisited` so traffic figures stay comparable when a
+    // kernel learns to skip more of its spans.
+    std::uint64_t texelsSpanned = 0;
     std::uint64_t blits = 0;
 };
 
