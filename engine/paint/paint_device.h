@@ -167,8 +167,17 @@ private:
     std::map<std::string, ProgramPtr, std::less<>> programs_;
     std::vector<std::unique_ptr<RasterCache>> caches_;
     std::vector<PaintSpan> spans_;
+    std::vector<PaintSpan> blitRows_;
     std::vector<std::uint32_t> triMarks_;
     std::vector<std::uint32_t> triList_;
+    // A triangle's rows [r0, r1) in a draw, and whether the draw's box leaves its columns be.
+    struct RowTri {
+        int r0, r1;
+        std::uint32_t t;
+        bool inBox;
+    };
+    std::vector<RowTri> rowTris_;
+    std::vector<RowTri> active_;
     std::uint32_t markEpoch_ = 0;
     std::shared_ptr<ReadbackRequest::FrameState> frames_;
     std::vector<ReadbackPtr> inFlight_;

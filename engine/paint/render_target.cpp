@@ -46,6 +46,7 @@ bool RenderTarget::Create() {
     }
     created_ = true;
     dirty_.reset();
+    ++version_;
     return true;
 }
 
@@ -56,6 +57,7 @@ void RenderTarget::Release() {
     floats_.shrink_to_fit();
     created_ = false;
     dirty_.reset();
+    ++version_;
 }
 
 std::size_t RenderTarget::ByteSize() const {
@@ -75,6 +77,7 @@ void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
 void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
     if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height)
         return;
+    ++version_;
     const std::size_t o = (static_cast<std::size_t>(j) * desc_.width + i) * 4;
     for (int c = 0; c < 4; ++c) {
         if (desc_.format == TargetFormat::Rgba8)
@@ -88,6 +91,7 @@ void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
 void RenderTarget::Fill(const float rgba[4]) {
     if (!created_)
         return;
+    ++version_;
     const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height;
     if (desc_.format == TargetFormat::Rgba8) {
         const std::uint8_t b[4] = {ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]),

@@ -12,15 +12,23 @@
 namespace eng {
 namespace {
 
+std::uint64_t Texels(const std::vector<PaintSpan>& spans) {
+    std::uint64_t n = 0;
+    for (const auto& s : spans)
+        n += static_cast<std::uint64_t>(s.i1 - s.i0);
+    return n;
+}
+
 // Adds 1 to the red byte of every texel it is given: shows how often each texel was drawn.
 class CountShader : public FragmentShader {
 public:
     CountShader() : FragmentShader("Count") {}
-    void Shade(const Material&, RenderTarget& t,
-               const std::vector<PaintSpan>& spans) const override {
+    std::uint64_t Shade(const Material&, RenderTarget& t,
+                        const std::vector<PaintSpan>& spans) const override {
         for (const auto& s : spans)
             for (int i = s.i0; i < s.i1; ++i)
                 ++t.Bytes()[(static_cast<std::size_t>(s.row) * t.Width() + i) * 4];
+        return Texels(spans);
     }
 };
 
@@ -28,8 +36,8 @@ public:
 class WorldShader : public FragmentShader {
 public:
     WorldShader() : FragmentShader("World") {}
-    void Shade(const Material&, RenderTarget& t,
-               const std::vector<PaintSpan>& spans) const override {
+    std::uint64_t Shade(const Material&, RenderTarget& t,
+                        const std::vector<PaintSpan>& spans) const override {
         for (const auto& s : spans)
             for (int i = s.i0; i < s.i1; ++i) {
                 const glm::vec3 w = s.base + s.step * static_cast<float>(i);
@@ -39,6 +47,7 @@ public:
                 p[2] = w.z;
                 p[3] = 1.0f;
             }
+        return Texels(spans);
     }
 };
 
@@ -52,8 +61,8 @@ public:
         box = {c.x - r, c.z - r, c.x + r, c.z + r};
         return true;
     }
-    void Shade(const Material& m, RenderTarget& t,
-               const std::vector<PaintSpan>& spans) const override {
+    std::uint64_t Shade(const Material& m, RenderTarget& t,
+                        const std::vector<PaintSpan>& spans) const override {
         const glm::vec4 c = m.GetVector(PropertyId("_Centre"));
         const float r = m.GetFloat(PropertyId("_R"));
         for (const auto& s : spans)
@@ -63,6 +72,7 @@ public:
                 if (dx * dx + dz * dz <= r * r)
                     t.Bytes()[(static_cast<std::size_t>(s.row) * t.Width() + i) * 4 + 1] = 255;
             }
+        return Texels(spans);
     }
 };
 

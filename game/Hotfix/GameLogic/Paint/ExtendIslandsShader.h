@@ -12,8 +12,8 @@ namespace Marrowfen::Quillory {
 class ExtendIslandsShader : public eng::FragmentShader {
 public:
     ExtendIslandsShader();
-    void Shade(const eng::Material& m, eng::RenderTarget& target,
-               const std::vector<eng::PaintSpan>& spans) const override;
+    std::uint64_t Shade(const eng::Material& m, eng::RenderTarget& target,
+                        const std::vector<eng::PaintSpan>& spans) const override;
 };
 
 }  // namespace Marrowfen::Quillory
