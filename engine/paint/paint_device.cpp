@@ -57,8 +57,9 @@ struct RasterTri {
     RasterEdge edges[3];  // edge e runs from vertex e to vertex (e + 1) % 3
     // world = a + bx * x + by * y, x and y in texel units.
     glm::dvec3 a, bx, by;
-    double perBx[2];  // 1 / bx.x and 1 / bx.z, for first guesses at the box's columns
-    int row0, row1;   // rows [row0, row1)
+    double perBx[2];     // 1 / bx.x and 1 / bx.z, for first guesses at the box's columns
+    int row0, row1;      // rows [row0, row1)
+    std::size_t colsAt;  // where its rows start in the cache's list
     float minX, minZ, maxX, maxZ;
     // Inverse of the (x, y) -> (world x, world z) map when it is invertible.
     bool invertible;
@@ -142,9 +143,9 @@ bool SameBits(const glm::vec3& a, const glm::vec3& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The span of one triangle on row j, limited to the columns near `box` when there is one.
-void RowSpan(const RasterTri& tri, int j, int w, const WorldBoxXZ* box,
-             std::vector<PaintSpan>& spans, std::uint64_t& spanned) {
+// The columns [i0, i1) of row j that a triangle covers, from the texel centres between its two
+// edge crossings (or none: i1 <= i0).
+std::pair<int, int> RowColumns(const RasterTri& tri, int j) {
     const double y = j + 0.5;
     int cols[2];
     int n = 0;
@@ -155,12 +156,34 @@ void RowSpan(const RasterTri& tri, int j, int w, const WorldBoxXZ* box,
         cols[n++] = CrossingColumn(edge, y);
     }
     if (n < 2)
+        return {0, 0};
+    return {std::min(cols[0], cols[1]), std::max(cols[0], cols[1])};
+}
+
+// A triangle's row, worked out once: the columns [i0, i1) its texel centres cover (none when
+// i1 <= i0) and the world position of the row's column 0 (x = 0.5).
+struct RasterRow {
+    int i0, i1;
+    glm::vec3 base;
+};
+
+RasterRow MakeRow(const RasterTri& tri, int j) {
+    const auto [i0, i1] = RowColumns(tri, j);
+    const double y = j + 0.5;
+    return {i0, i1, glm::vec3(tri.a + tri.by * y + tri.bx * 0.5)};
+}
+
+// The span of one triangle on row j, limited to the columns near `box` when there is one.
+void RowSpan(const RasterTri& tri, int j, const RasterRow& row, int w, const WorldBoxXZ* box,
+             std::vector<PaintSpan>& spans, std::uint64_t& spanned) {
+    if (row.i1 <= row.i0)
         return;
-    int i0 = std::max(0, std::min(cols[0], cols[1]));
-    int i1 = std::min(w, std::max(cols[0], cols[1]));
-    const glm::dvec3 rowBase = tri.a + tri.by * y + tri.bx * 0.5;
+    int i0 = std::max(0, row.i0);
+    int i1 = std::min(w, row.i1);
     if (box) {
         // Columns whose world x and z can fall in the box, one texel of slack.
+        const double y = j + 0.5;
+        const glm::dvec3 rowBase = tri.a + tri.by * y + tri.bx * 0.5;
         const double bxs[2] = {tri.bx.x, tri.bx.z};
         const double bases[2] = {rowBase.x, rowBase.z};
         const double los[2] = {box->minX, box->minZ}, his[2] = {box->maxX, box->maxZ};
@@ -172,26 +195,31 @@ void RowSpan(const RasterTri& tri, int j, int w, const WorldBoxXZ* box,
             }
             // The box's edges in columns, in order (the division by a negative step turns them).
             const bool up = (bxs[k] > 0.0) == (los[k] <= his[k]);
-            const double na = (up ? los[k] : his[k]) - bases[k];
-            const double nb = (up ? his[k] : los[k]) - bases[k];
-            i0 = std::max(i0, FloorOfQuotient(na, bxs[k], tri.perBx[k]) - 1);
-            i1 = std::min(i1, CeilOfQuotient(nb, bxs[k], tri.perBx[k]) + 2);
+            const double edgeA = up ? los[k] : his[k], edgeB = up ? his[k] : los[k];
+            // Edges a texel or more beyond the span's ends leave it be.
+            const double xa = bases[k] + bxs[k] * (i0 + 1), xb = bases[k] + bxs[k] * (i1 - 2);
+            const bool keepA = los[k] <= his[k] && (bxs[k] > 0.0 ? xa > edgeA : xa < edgeA);
+            const bool keepB = los[k] <= his[k] && (bxs[k] > 0.0 ? xb < edgeB : xb > edgeB);
+            if (!keepA)
+                i0 = std::max(i0, FloorOfQuotient(edgeA - bases[k], bxs[k], tri.perBx[k]) - 1);
+            if (!keepB)
+                i1 = std::min(i1, CeilOfQuotient(edgeB - bases[k], bxs[k], tri.perBx[k]) + 2);
         }
     }
     if (i1 <= i0)
         return;
     spanned += static_cast<std::uint64_t>(i1 - i0);
-    const glm::vec3 base(rowBase), step(tri.bx);
+    const glm::vec3 step(tri.bx);
     if (!spans.empty()) {
         PaintSpan& last = spans.back();
         // The next columns of the row under the same mapping: one longer span.
-        if (last.row == j && last.i1 == i0 && SameBits(last.base, base) &&
+        if (last.row == j && last.i1 == i0 && SameBits(last.base, row.base) &&
             SameBits(last.step, step)) {
             last.i1 = i1;
             return;
         }
     }
-    spans.push_back({j, i0, i1, base, step});
+    spans.push_back({j, i0, i1, row.base, step});
 }
 
 }  // namespace
@@ -202,6 +230,7 @@ struct PaintDevice::RasterCache {
     glm::mat4 matrix{1.0f};
     int w = 0, h = 0;
     std::vector<RasterTri> tris;
+    std::vector<RasterRow> rows;  // see RasterTri::colsAt
     // World grid over the triangles' (x, z) boxes.
     float gx0 = 0, gz0 = 0, cell = 1;
     int nx = 0, nz = 0;
@@ -214,6 +243,7 @@ struct PaintDevice::RasterCache {
         w = width;
         h = height;
         tris.clear();
+        rows.clear();
         buckets.clear();
         if (m.SubMeshCount() == 0 || !m.HasUv0())
             return;
@@ -272,6 +302,13 @@ struct PaintDevice::RasterCache {
         }
         if (tris.empty())
             return;
+        // Each triangle's rows, worked out once.
+        rows.clear();
+        for (RasterTri& t : tris) {
+            t.colsAt = rows.size();
+            for (int j = t.row0; j < t.row1; ++j)
+                rows.push_back(MakeRow(t, j));
+        }
         float x0 = tris[0].minX, x1 = tris[0].maxX, z0 = tris[0].minZ, z1 = tris[0].maxZ;
         for (const auto& t : tris) {
             x0 = std::min(x0, t.minX);
@@ -463,9 +500,11 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
             j = rowTris_[next].r0 - 1;
             continue;
         }
-        for (const RowTri& a : active_)
-            RowSpan(cache.tris[a.t], j, target.Width(), a.inBox ? nullptr : &box, spans_,
-                    stats_.texelsSpanned);
+        for (const RowTri& a : active_) {
+            const RasterTri& tri = cache.tris[a.t];
+            RowSpan(tri, j, cache.rows[tri.colsAt + static_cast<std::size_t>(j - tri.row0)],
+                    target.Width(), a.inBox ? nullptr : &box, spans_, stats_.texelsSpanned);
+        }
     }
     ++stats_.draws;
     if (!spans_.empty())
@@ -474,29 +513,44 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
 
 namespace {
 
-void CopyRect(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
-    const int w = src.Width();
+// Columns [x0, x1) of row j, same size and place in both.
+void CopyRow(const RenderTarget& src, RenderTarget& dst, int j, int x0, int x1) {
     if (src.Format() == TargetFormat::Rgba8 && dst.Format() == TargetFormat::Rgba8) {
-        if (r.x0 == 0 && r.x1 == w) {
-            // Whole rows lie back to back: one copy.
-            const std::size_t o = static_cast<std::size_t>(r.y0) * w * 4;
-            std::memcpy(dst.Bytes() + o, src.Bytes() + o,
-                        static_cast<std::size_t>(r.y1 - r.y0) * w * 4);
-            return;
-        }
-        for (int j = r.y0; j < r.y1; ++j) {
-            const std::size_t o = (static_cast<std::size_t>(j) * w + r.x0) * 4;
-            std::memcpy(dst.Bytes() + o, src.Bytes() + o,
-                        static_cast<std::size_t>(r.x1 - r.x0) * 4);
-        }
+        const std::size_t o = (static_cast<std::size_t>(j) * src.Width() + x0) * 4;
+        std::memcpy(dst.Bytes() + o, src.Bytes() + o, static_cast<std::size_t>(x1 - x0) * 4);
         return;
     }
     float t[4];
-    for (int j = r.y0; j < r.y1; ++j)
-        for (int i = r.x0; i < r.x1; ++i) {
-            src.ReadTexel(i, j, t);
-            dst.WriteTexel(i, j, t);
+    for (int i = x0; i < x1; ++i) {
+        src.ReadTexel(i, j, t);
+        dst.WriteTexel(i, j, t);
+    }
+}
+
+void CopyRect(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
+    const int w = src.Width();
+    if (r.x0 == 0 && r.x1 == w && src.Format() == TargetFormat::Rgba8 &&
+        dst.Format() == TargetFormat::Rgba8) {
+        // Whole rows lie back to back: one copy.
+        const std::size_t o = static_cast<std::size_t>(r.y0) * w * 4;
+        std::memcpy(dst.Bytes() + o, src.Bytes() + o,
+                    static_cast<std::size_t>(r.y1 - r.y0) * w * 4);
+    } else {
+        for (int j = r.y0; j < r.y1; ++j)
+            CopyRow(src, dst, j, r.x0, r.x1);
+    }
+    dst.MarkDirty(r);
+}
+
+// The texels of the source's rows that changed, each row from its first to its last.
+void CopyDirtyRows(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
+    for (int j = r.y0; j < r.y1; ++j) {
+        const auto [x0, x1] = src.DirtyColumns(j);
+        if (x0 < x1) {
+            CopyRow(src, dst, j, x0, x1);
+            dst.MarkDirtyRow(j, x0, x1);
         }
+    }
 }
 
 std::uint32_t Load32(const std::uint8_t* p) {
@@ -567,15 +621,10 @@ void PaintDevice::Blit(RenderTarget& source, RenderTarget& dest, Material* mater
         return;
     }
     if (source.Width() == dw && source.Height() == dh) {
-        TexelRect r{0, 0, dw, dh};
-        if (dirtyOnly) {
-            auto d = source.PeekDirtyRect();
-            if (!d)
-                return;
-            r = *d;
-        }
-        CopyRect(source, dest, r);
-        dest.MarkDirty(r);
+        if (!dirtyOnly)
+            CopyRect(source, dest, {0, 0, dw, dh});
+        else if (const auto d = source.PeekDirtyRect())
+            CopyDirtyRows(source, dest, *d);
         return;
     }
     const bool point = source.Desc().filter == TargetFilter::Point;

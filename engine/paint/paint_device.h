@@ -32,7 +32,8 @@ public:
         commands_.push_back(DrawMeshCmd{std::move(mesh), objectToWorld, std::move(material)});
     }
     // Source to destination, optionally through a material (its "_MainTex" is the source);
-    // `dirtyOnly` copies only the source's dirty rectangle on a same-size plain copy.
+    // `dirtyOnly` copies, on a same-size plain copy, only what changed in the source: each row
+    // of its dirty rectangle from its first to its last changed texel.
     void Blit(TargetRef source, TargetRef dest, std::shared_ptr<Material> material = nullptr,
               bool dirtyOnly = false) {
         commands_.push_back(

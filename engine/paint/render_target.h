@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -73,9 +74,15 @@ public:
     // Every texel to one colour.
     void Fill(const float rgba[4]);
 
+    // What changed since the dirty state was last taken: the bounding rectangle, and for each
+    // row the columns from its first to its last changed texel.
     void MarkDirty(const TexelRect& r);
+    // Columns [x0, x1) of row j.
+    void MarkDirtyRow(int j, int x0, int x1);
     void MarkAllDirty() { MarkDirty({0, 0, desc_.width, desc_.height}); }
-    // The union of changed rectangles since the last call, then forgets it.
+    // Row j's changed columns [first, second); first >= second when none changed.
+    std::pair<int, int> DirtyColumns(int j) const;
+    // The union of changed rectangles since the last call, then forgets it (and the rows).
     std::optional<TexelRect> TakeDirtyRect();
     std::optional<TexelRect> PeekDirtyRect() const { return dirty_; }
 
@@ -86,6 +93,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::vector<float> floats_;
     std::optional<TexelRect> dirty_;
+    std::vector<std::pair<int, int>> dirtyRows_;  // per row, once anything was marked
     std::uint64_t version_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -145,6 +146,68 @@ TEST(PaintDeviceBlit, ReductionTo128IsTheRoundedMeanOfTheCentreBlock) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(o[k], tc.expected);
     }
+}
+
+TEST(RenderTarget, DirtyColumnsKeepEachRowsFirstAndLastChange) {
+    auto t = MakeTarget(16, 8);
+    t->MarkDirtyRow(2, 3, 5);
+    t->MarkDirtyRow(2, 9, 11);
+    t->MarkDirtyRow(5, 1, 2);
+    t->MarkDirtyRow(6, 14, 40);  // clipped to the target
+    EXPECT_EQ(t->DirtyColumns(2), (std::pair{3, 11})) << "one row's marks join";
+    EXPECT_EQ(t->DirtyColumns(5), (std::pair{1, 2}));
+    EXPECT_EQ(t->DirtyColumns(6), (std::pair{14, 16}));
+    const auto none = t->DirtyColumns(3);
+    EXPECT_GE(none.first, none.second);
+    EXPECT_EQ(t->PeekDirtyRect(), (TexelRect{1, 2, 16, 7}));
+    EXPECT_EQ(t->TakeDirtyRect(), (TexelRect{1, 2, 16, 7}));
+    const auto gone = t->DirtyColumns(2);
+    EXPECT_GE(gone.first, gone.second) << "taking the rectangle forgets the rows";
+}
+
+TEST(RenderTarget, ContentVersionMovesOnEveryWriteButNotOnReads) {
+    auto t = MakeTarget(4, 4);
+    const float c[4] = {1, 0, 0, 1};
+    std::uint64_t v = t->ContentVersion();
+    auto moved = [&] {
+        const bool m = t->ContentVersion() != v;
+        v = t->ContentVersion();
+        return m;
+    };
+    t->WriteTexel(1, 1, c);
+    EXPECT_TRUE(moved()) << "WriteTexel";
+    t->Fill(c);
+    EXPECT_TRUE(moved()) << "Fill";
+    t->Bytes()[0] = 7;
+    EXPECT_TRUE(moved()) << "writable Bytes";
+    float px[4];
+    t->ReadTexel(1, 1, px);
+    (void)std::as_const(*t).Bytes();
+    t->MarkDirty({0, 0, 1, 1});
+    EXPECT_FALSE(moved()) << "reads and dirty marks change no texel";
+    t->Create();
+    EXPECT_TRUE(moved()) << "Create";
+}
+
+TEST(PaintDeviceBlit, DirtyCopyTakesEachRowsChangedColumnsOnly) {
+    PaintDevice dev;
+    auto src = MakeTarget(8, 4);
+    auto dst = MakeTarget(8, 4);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    src->Fill(blue);
+    src->TakeDirtyRect();
+    src->WriteTexel(1, 0, red);
+    src->WriteTexel(6, 2, red);
+    dev.Blit(*src, *dst, nullptr, /*dirtyOnly=*/true);
+    float px[4];
+    dst->ReadTexel(1, 0, px);
+    EXPECT_EQ(px[0], 1.0f);
+    dst->ReadTexel(6, 2, px);
+    EXPECT_EQ(px[0], 1.0f);
+    dst->ReadTexel(1, 2, px);
+    EXPECT_EQ(px[2], 0.0f) << "inside the dirty rectangle but on no row's changed columns";
+    EXPECT_EQ(dst->DirtyColumns(0), (std::pair{1, 2}));
+    EXPECT_EQ(dst->DirtyColumns(2), (std::pair{6, 7}));
 }
 
 TEST(PaintDeviceBlit, SameSizeCopiesExactlyOrOnlyTheDirtyRect) {

@@ -25,7 +25,17 @@ public:
     const std::int16_t* Samples() const { return sample_.data(); }
 
     // 255 or 0 when every texel of columns [c0, c1] and rows [r0, r1] holds that alpha, else -1.
-    int Uniform(int c0, int c1, int r0, int r1) const;
+    int Uniform(int c0, int c1, int r0, int r1) const {
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        auto at = [&](int r, int c) { return sums_[static_cast<std::size_t>(r) * stride + c]; };
+        const std::uint32_t v = at(r1 + 1, c1 + 1) - at(r0, c1 + 1) - at(r1 + 1, c0) + at(r0, c0);
+        const auto area = static_cast<std::uint32_t>((c1 - c0 + 1) * (r1 - r0 + 1));
+        if ((v & 0xFFFFu) == area)
+            return 255;
+        if ((v >> 16) == area)
+            return 0;
+        return -1;
+    }
 
 private:
     int w_, h_;

@@ -230,6 +230,14 @@ protected:
         return {buffer->As<std::uint32_t>()[0], buffer->As<std::uint32_t>()[1]};
     }
 
+    void ClearBoth() {
+        for (Surface* side : {&device_, &scalar_})
+            for (auto member : {&Surface::mask, &Surface::support, &Surface::extend}) {
+                std::memset((side->*member)->Bytes(), 0, kSize * kSize * 4);
+                (side->*member)->TakeDirtyRect();
+            }
+    }
+
     // Both sides start from the same paint.
     void CopyScalarToDevice() {
         for (auto member : {&Surface::mask, &Surface::support, &Surface::extend}) {
@@ -433,15 +441,32 @@ TEST_F(PaintReplayTest, TheIslandExtensionOfEveryReachMatchesTheScalarPath) {
     const StampSpec stamps[] = {
         {0, {-0.4f, 0, 0.6f}, 0, 2.2f, 0, 0, 1, 0.3f, 0.9f, kCamp2, true},
         {2, {-11.2f, 0, -7.3f}, 160, 0, 3.5f, 2.0f, 1, 1, 1, kCamp1, true},
+        {1, {-0.9f, 0, -0.2f}, 75, 0, 4.0f, 1.0f, 1, 1, 1, kCamp1, true},
     };
+    // A surface keeps one reach: each starts from clear textures.
     for (float offset : {0.0f, 0.4f, 1.0f, 2.5f, 6.0f}) {
+        ClearBoth();
         for (const StampSpec& s : stamps)
             Draw(s, 1.0f, offset);
         Compare("reach " + std::to_string(offset));
     }
     // Past 64 texels the reach stops growing: a speck of paint shows how far it goes.
+    ClearBoth();
     Draw({0, {5.0f, 0, 3.0f}, 0, 0.03f, 0, 0, 1, 1, 1, kCamp1, false}, 1.0f, 100.0f);
     Compare("reach 100");
+}
+
+TEST_F(PaintReplayTest, ABrushChangedBetweenDrawsPaintsAsItIsNow) {
+    const StampSpec stamp{0, {-6.0f, 0, 0.5f}, 30, 2.0f, 0, 0, 1, 1, 1, kCamp1, true};
+    Draw(stamp, 1.0f, 1.0f);
+    Compare("first draw");
+    // A hole through the middle of the brush, written after the kernel has seen it.
+    for (int j = 40; j < 88; ++j)
+        for (int i = 40; i < 88; ++i)
+            brushes[0]->Bytes()[(static_cast<std::size_t>(j) * 128 + i) * 4 + 3] = 0;
+    const StampSpec again{0, {-6.0f, 0, 0.5f}, 30, 2.0f, 0, 0, 1, 1, 1, kCamp2, true};
+    Draw(again, 1.0f, 1.0f);
+    Compare("after the brush changed");
 }
 
 // Hashes of the splash floor's mask, support and extension after the whole load.
