@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -379,6 +380,8 @@ BENCHMARK(BM_ReadSampled2048)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's real time per iteration (microseconds) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, as the library's own reporter does by default.
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
     std::map<std::string, double> micros;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
