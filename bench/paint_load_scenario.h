@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "Hotfix/GameLogic/Paint/PaintManager.h"
+#include "Hotfix/GameLogic/Paint/PaintService.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
