@@ -182,14 +182,29 @@ void Driver::DragTo(std::string_view from, std::string_view to, int steps) {
     Drag(from, b - a, steps);
 }
 
-void Driver::PointerDown(glm::vec2 screen) {
-    PointerInput::Instance().Down(screen);
+void Driver::PointerDown(glm::vec2 screen, int pointerId) {
+    PointerInput::Instance().Down(screen, pointerId);
 }
-void Driver::PointerMove(glm::vec2 screen) {
-    PointerInput::Instance().Move(screen);
+void Driver::PointerMove(glm::vec2 screen, int pointerId) {
+    PointerInput::Instance().Move(screen, pointerId);
 }
-void Driver::PointerUp(glm::vec2 screen) {
-    PointerInput::Instance().Up(screen);
+void Driver::PointerUp(glm::vec2 screen, int pointerId) {
+    PointerInput::Instance().Up(screen, pointerId);
+}
+
+GameObject& Driver::PressAt(std::string_view path, int pointerId, glm::vec2 screenOffset) {
+    GameObject& target = Require(path);
+    const glm::vec2 p = ScreenPointOf(target) + screenOffset;
+    PointerInput& input = PointerInput::Instance();
+    input.Down(p, pointerId);
+    GameObject* hit = input.PressHit(pointerId);
+    if (!hit || (!IsUnder(*hit, target) && !IsUnder(target, *hit))) {
+        input.Up(p, pointerId);
+        if (!hit)
+            throw DriverError(fmt::format("press on \"{}\" hit nothing", path));
+        throw DriverError(fmt::format("press on \"{}\" was blocked by \"{}\"", path, PathOf(*hit)));
+    }
+    return *hit;
 }
 
 void Driver::Type(std::string_view path, std::string_view text) {

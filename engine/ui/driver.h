@@ -43,9 +43,13 @@ public:
     void LongPress(std::string_view path, double seconds);
     void Drag(std::string_view path, glm::vec2 delta, int steps = 5);
     void DragTo(std::string_view from, std::string_view to, int steps = 5);
-    void PointerDown(glm::vec2 screen);
-    void PointerMove(glm::vec2 screen);
-    void PointerUp(glm::vec2 screen);
+    void PointerDown(glm::vec2 screen, int pointerId = 0);
+    void PointerMove(glm::vec2 screen, int pointerId = 0);
+    void PointerUp(glm::vec2 screen, int pointerId = 0);
+    // Presses the pointer at the widget's centre plus a screen offset, through hit testing, and
+    // keeps it down; answers what it hit. Throws DriverError like Click when the widget is
+    // covered (the pointer is lifted again first).
+    GameObject& PressAt(std::string_view path, int pointerId, glm::vec2 screenOffset = {});
     void Type(std::string_view path, std::string_view text);
     void Submit(std::string_view path);
 
@@ -88,8 +92,10 @@ public:
     // Where executed lines are written (stdout by default).
     void SetOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
 
-private:
+    // Writes a line to the output (verbs report what they did before their line is printed).
     void Print(const std::string& line);
+
+private:
     Driver& driver_;
     std::map<std::string, Verb, std::less<>> verbs_;
     std::string error_;

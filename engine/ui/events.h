@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -147,30 +148,67 @@ H* FindHandler(GameObject* object) {
     return nullptr;
 }
 
-// The pointer: state, press, drag and click delivery. One per process; the driver (and a
-// windowed presenter later) feeds it.
+// Every active, enabled component implementing H on the receiving object (the nearest at or
+// above `object` that has one), in component order; empty when none has one.
+template <typename H>
+std::vector<Ref<Component>> FindHandlers(GameObject* object) {
+    std::vector<Ref<Component>> out;
+    for (Transform* t = object ? &object->GetTransform() : nullptr; t && out.empty();
+         t = t->Parent()) {
+        GameObject& o = t->GetObject();
+        for (int i = 0; i < o.ComponentCount(); ++i) {
+            Component* c = o.ComponentAt(i);
+            if (dynamic_cast<H*>(c) && c->IsActiveAndEnabled() && !c->IsPendingDestroy())
+                out.emplace_back(c);
+        }
+    }
+    return out;
+}
+
+// The pointers: per pointer id one press with its own position, hit, handlers and drag state;
+// a press of one pointer never touches another. Each event goes to every handler of its kind on
+// the receiving object. One per process; the driver, the input layer's backends and a windowed
+// presenter feed it.
 class PointerInput {
 public:
     static PointerInput& Instance();
 
+    // A second Down of a held id first ends that id's earlier press.
     void Down(glm::vec2 screen, int pointerId = 0);
-    void Move(glm::vec2 screen);
-    void Up(glm::vec2 screen);
+    void Move(glm::vec2 screen, int pointerId = 0);
+    void Up(glm::vec2 screen, int pointerId = 0);
 
-    bool IsPressed() const { return pressed_; }
-    glm::vec2 Position() const { return data_.position; }
+    bool IsPressed(int pointerId = 0) const;
+    // Where the pointer was last seen (pressed or not); the origin for one never seen.
+    glm::vec2 Position(int pointerId = 0) const;
+    // Ids of the pointers held down, ascending.
+    std::vector<int> PressedIds() const;
     float DragThreshold() const { return dragThreshold_; }
     void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
-    // What the last press hit (for the driver's reports).
+    // What the last press of any pointer hit (for the driver's reports).
     GameObject* LastPressHit() const { return lastHit_.Get(); }
+    // What the pointer's current or last press hit.
+    GameObject* PressHit(int pointerId) const;
+    // Lifts every held pointer where it is, with its up, click and end-drag events.
+    void ReleaseAll();
+    // Forgets every pointer and press without sending anything.
     void Reset();
 
 private:
-    bool pressed_ = false;
-    PointerEventData data_;
-    Ref<Component> downHandler_;
-    Ref<Component> clickHandler_;
-    Ref<Component> dragHandler_;
+    struct Pointer {
+        bool pressed = false;
+        PointerEventData data;
+        std::vector<Ref<Component>> down;
+        std::vector<Ref<Component>> click;
+        std::vector<Ref<Component>> drag;
+        Ref<GameObject> clickObject;
+        Ref<GameObject> dragObject;
+        Ref<GameObject> pressHit;
+    };
+    std::shared_ptr<Pointer> Find(int pointerId) const;
+    std::shared_ptr<Pointer> Get(int pointerId);
+
+    std::map<int, std::shared_ptr<Pointer>> pointers_;
     Ref<GameObject> lastHit_;
     float dragThreshold_ = 10.f;
 };
