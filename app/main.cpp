@@ -28,6 +28,8 @@
 #include "engine/audio/audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
+#include "engine/input/input_settings.h"
+#include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/nav/nav_settings.h"
 #include "engine/physics/physics_layers.h"
@@ -168,6 +170,7 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     NetworkSettings::SetCurrent(NetworkSettings::From(values));
     Marrowfen::Quillory::SetPaintDumpFolder(values.Text("paint-dump"));
     eng::ApplyNavSettings(*engine, values);
+    engine->Input().SetSettings(eng::input::InputSettingsFrom(values));
     bool started = true;
     try {
         ChannelSdks::InstallSdksFromSettings();

@@ -11,6 +11,7 @@
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/render_features.h"
+#include "engine/input/input_system.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
@@ -78,6 +79,7 @@ Engine::Engine(EngineOptions options)
         scheduler_->SetMainThread(std::this_thread::get_id());
         navigation_ = std::make_unique<eng::Navigation>();
         animators_ = std::make_unique<AnimatorSystem>();
+        input_ = std::make_unique<input::InputSystem>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -109,6 +111,7 @@ Engine::~Engine() {
     cameras_.reset();
     lighting_.reset();
     world_.reset();
+    input_.reset();
     navigation_.reset();
     scheduler_.reset();
     g_current.store(nullptr);
@@ -187,26 +190,30 @@ void Engine::Step() {
     // The frame, in this order (the one place that owns it):
     //  1. work posted to the main thread from other threads;
     //  2. frame start: the frame-start hooks (the game's paint device completes the read-backs
-    //     due this frame, so every component sees them alike);
-    //  3. fixed steps while the accumulator holds one: fixed-step hooks, the physics world's
+    //     due this frame, so every component sees them alike; a windowed backend feeds the UI
+    //     pointers here);
+    //  3. input update: the device changes queued since the last one, in arrival order, then
+    //     every enabled action in map and action order, with its callbacks;
+    //  4. fixed steps while the accumulator holds one: fixed-step hooks, the physics world's
     //     trigger events, the after-fixed-step hooks, fixed-timing continuations, then
     //     routines waiting for the fixed step;
-    //  4. first-frame hooks;
-    //  5. frame hooks, by update order then creation order;
-    //  6. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
-    //  7. the asset system's update (from the frame after it was made), then routines;
-    //  8. navigation agents step, in creation order, by the scaled frame delta, then the
+    //  5. first-frame hooks;
+    //  6. frame hooks, by update order then creation order;
+    //  7. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
+    //  8. the asset system's update (from the frame after it was made), then routines;
+    //  9. navigation agents step, in creation order, by the scaled frame delta, then the
     //     animators (creation order) evaluate and send their clip events;
-    //  9. late-frame hooks, then late-timing continuations;
-    // 10. GUI pass;
-    // 11. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    // 10. late-frame hooks, then late-timing continuations;
+    // 11. GUI pass;
+    // 12. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
     //     then routines waiting for the end of frame;
-    // 12. destruction of pending objects;
-    // 13. present: the asset system's work after destruction, the audio backend's hand-over,
+    // 13. destruction of pending objects;
+    // 14. present: the asset system's work after destruction, the audio backend's hand-over,
     //     the present hooks, the render features' passes, then the debug GUI's frame closes.
     // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
     RunPhaseHooks(FramePhase::FrameStart);
+    RunLogged([this] { input_->Update(clock_.UnscaledTime()); });
     while (clock_.BeginFixedStep()) {
         world_->RunFixedStep();
         RunLogged([this] { physics_->StepTriggers(); });

@@ -35,6 +35,9 @@ class Renderer;
 namespace ui {
 class CameraStack;
 }
+namespace input {
+class InputSystem;
+}
 class Navigation;
 class AnimatorSystem;
 
@@ -76,8 +79,8 @@ public:
 
 // The one engine of the process, reachable through Current() while it lives. It owns every
 // service; a new engine starts with new ones. Made in this order and destroyed in the reverse
-// one: log, device services, preferences, clock, scheduler, world, then the lighting settings,
-// the main camera stack, the audio backend, the physics world and the renderer of render
+// one: log, device services, preferences, clock, scheduler, input, world, then the lighting
+// settings, the main camera stack, the audio backend, the physics world and the renderer of render
 // features. The asset system and the debug GUI are made on first use (the one starts a download
 // worker, the other builds a font atlas). Shutdown destroys the objects and then the asset
 // system; the destructor then drops the extensions, the debug GUI and the other services.
@@ -105,6 +108,9 @@ public:
     eng::Navigation& Navigation() { return *navigation_; }
     // The animators, evaluated once a frame after the navigation agents.
     AnimatorSystem& Animators() { return *animators_; }
+    // Devices, queued control changes and action sets; updated once a frame after the
+    // frame-start phase. Outlives the objects, whose on-screen controls write to it.
+    input::InputSystem& Input() { return *input_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -222,6 +228,8 @@ private:
     std::unique_ptr<eng::Navigation> navigation_;
     // Before the world: animators leave it as the world destroys them.
     std::unique_ptr<AnimatorSystem> animators_;
+    // Before the world: on-screen controls write to it until they are destroyed.
+    std::unique_ptr<input::InputSystem> input_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/input/input_settings.h"
 #include "engine/ui/ui_settings.h"
 
 namespace eng {
@@ -116,7 +117,8 @@ SettingsTable DeviceSettingsTable() {
 }
 
 std::vector<SettingsTable> EngineSettingsTables() {
-    return {RunSettingsTable(), DeviceSettingsTable(), ui::UiSettingsTable()};
+    return {RunSettingsTable(), DeviceSettingsTable(), ui::UiSettingsTable(),
+            input::InputSettingsTable()};
 }
 
 RunSettings RunSettingsFrom(const SettingValues& values) {
