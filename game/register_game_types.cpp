@@ -14,6 +14,7 @@
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
 #include "PatchLogic/PatchWindow.h"
+#include "engine/input/register_input_types.h"
 #include "engine/nav/register_nav_types.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/events.h"
@@ -22,6 +23,8 @@
 
 void RegisterGameTypes(eng::TypeRegistry& types) {
     eng::ui::RegisterUiTypes(types);
+    // The on-screen controls of the combat screens.
+    eng::input::RegisterInputTypes(types);
     // Match scenes carry colliders and their navigation surface.
     eng::RegisterPhysicsTypes(types);
     eng::RegisterNavTypes(types);
