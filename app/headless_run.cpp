@@ -12,6 +12,8 @@
 #include "Other/LogManager.h"
 #include "Other/RuntimeLog.h"
 #include "engine/assets/assets.h"
+#include "engine/core/engine.h"
+#include "engine/input/input_verbs.h"
 #include "engine/ui/driver.h"
 
 namespace ferrowick {
@@ -128,6 +130,7 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
     Marrowfen::Quillory::HeadlessVerbs::Register(script, [&watch, &engine] {
         return watch.StartupError().has_value() || watch.TimeUp() || engine.IsQuitRequested();
     });
+    eng::input::RegisterInputVerbs(script, engine.Input());
 
     std::string scriptError;
     std::size_t stoppedAt = lines.size();
