@@ -37,6 +37,9 @@ struct DeviceConfig {
     int screenWidth = 1920;
     int screenHeight = 1080;
     bool headless = true;
+    // This build runs on a Linux desktop whatever profile it reports; tests turn it off to see
+    // what a phone does.
+    bool linuxDesktop = true;
 };
 
 // Device and application services. Paths are absolute and use "/".
@@ -61,8 +64,8 @@ public:
     std::string ProductName() const { return "Ferrowick"; }
 
     PlatformProfile Platform() const { return config_.platform; }
-    // This build always runs on a Linux desktop, whatever profile it reports.
-    bool IsLinuxDesktopBuild() const { return true; }
+    // The build runs on a Linux desktop (DeviceConfig::linuxDesktop, true outside tests).
+    bool IsLinuxDesktopBuild() const { return config_.linuxDesktop; }
     bool IsDevelopmentBuild() const { return config_.dev; }
     bool IsHeadless() const { return config_.headless; }
     std::string AppVersion() const;

@@ -108,6 +108,9 @@ TEST_F(DeviceServicesTest, OtherFoldersAndFixedTexts) {
 
     config.readonlyDataDir = (root_ / "ro").string();
     EXPECT_EQ(eng::DeviceServices(config).ReadOnlyDataPath(), root_.generic_string() + "/ro");
+    // Tests of what a phone does turn the desktop off.
+    config.linuxDesktop = false;
+    EXPECT_FALSE(eng::DeviceServices(config).IsLinuxDesktopBuild());
 }
 
 TEST_F(DeviceServicesTest, TheDeviceIdIsMadeOnceAndKeptInTheDataFolder) {
