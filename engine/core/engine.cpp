@@ -4,15 +4,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/anim/animator_system.h"
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_backend.h"
-#include "engine/anim/animator_system.h"
+#include "engine/camera/virtual_camera_system.h"
 #include "engine/core/errors.h"
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/render_features.h"
-#include "engine/physics/physics_world.h"
 #include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "engine/tasks/routine.h"
@@ -78,6 +79,7 @@ Engine::Engine(EngineOptions options)
         scheduler_->SetMainThread(std::this_thread::get_id());
         navigation_ = std::make_unique<eng::Navigation>();
         animators_ = std::make_unique<AnimatorSystem>();
+        virtualCameras_ = std::make_unique<VirtualCameraSystem>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -118,7 +120,9 @@ AssetSystem& Engine::Assets() {
     if (!assets_) {
         assets_ = std::make_unique<AssetSystem>();
         // No content folder: the editor-simulation play mode then reads the source tree's.
-        assets_->SetFolders({device_->ReadOnlyDataPath(), device_->PersistentDataPath(), {},
+        assets_->SetFolders({device_->ReadOnlyDataPath(),
+                             device_->PersistentDataPath(),
+                             {},
                              device_->ApplicationDataPath()});
         if (const char* frames = std::getenv("FERROWICK_ASSET_LOAD_FRAMES"))
             assets_->SetLoadFrames(std::atoi(frames));
@@ -196,11 +200,12 @@ void Engine::Step() {
     //  8. navigation agents step, in creation order, by the scaled frame delta, then the
     //     animators (creation order) evaluate and send their clip events;
     //  9. late-frame hooks, then late-timing continuations;
-    // 10. GUI pass;
-    // 11. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    // 10. camera brains (creation order) write the live virtual camera's pose to their cameras;
+    // 11. GUI pass;
+    // 12. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
     //     then routines waiting for the end of frame;
-    // 12. destruction of pending objects;
-    // 13. present: the asset system's work after destruction, the audio backend's hand-over,
+    // 13. destruction of pending objects;
+    // 14. present: the asset system's work after destruction, the audio backend's hand-over,
     //     the present hooks, the render features' passes, then the debug GUI's frame closes.
     // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
@@ -223,6 +228,7 @@ void Engine::Step() {
     animators_->Step(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
+    RunLogged([this] { virtualCameras_->Step(clock_.DeltaTime()); });
     world_->RunGui();
     scheduler_->RunTiming(Timing::EndOfFrame);
     if (assets_)

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -37,6 +37,7 @@ class CameraStack;
 }
 class Navigation;
 class AnimatorSystem;
+class VirtualCameraSystem;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -105,6 +106,9 @@ public:
     eng::Navigation& Navigation() { return *navigation_; }
     // The animators, evaluated once a frame after the navigation agents.
     AnimatorSystem& Animators() { return *animators_; }
+    // The follow cameras and camera brains; the brains drive their cameras once a frame after
+    // the late-frame hooks.
+    VirtualCameraSystem& VirtualCameras() { return *virtualCameras_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -222,6 +226,8 @@ private:
     std::unique_ptr<eng::Navigation> navigation_;
     // Before the world: animators leave it as the world destroys them.
     std::unique_ptr<AnimatorSystem> animators_;
+    // Before the world too: cameras and brains leave it as the world destroys them.
+    std::unique_ptr<VirtualCameraSystem> virtualCameras_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;
