@@ -87,9 +87,10 @@ public:
     bool QuitRequested() const { return quit_; }
     // Where executed lines are written (stdout by default).
     void SetOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
+    // Writes a line there (verbs that report what they read).
+    void Print(const std::string& line);
 
 private:
-    void Print(const std::string& line);
     Driver& driver_;
     std::map<std::string, Verb, std::less<>> verbs_;
     std::string error_;
