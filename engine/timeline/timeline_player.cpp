@@ -402,10 +402,12 @@ void TimelinePlayer::RunEvaluation(double target, bool jumped, double delta) {
         }
         if (leaves) {
             // None: past an end the player stops and its graph goes.
+            const bool wasPlaying = state_ != State::Stopped;
             state_ = State::Stopped;
             freshPlay_ = false;
             ++epoch_;
-            StopPlaying(graph);
+            if (wasPlaying)
+                StopPlaying(graph);
             if (graph_ == graph)
                 graph_.reset();
         }

@@ -218,6 +218,24 @@ TEST_F(TimelinePlayerTest, StopGraphKeepsTheGraphAndTheTimeAndPlayEntersTheClips
     EXPECT_DOUBLE_EQ(player.Time(), 2.0);
 }
 
+TEST_F(TimelinePlayerTest, EvaluatingPastTheEndUnderNoneStopsTheClipsButTellsNoGraphStop) {
+    // A player that never played has no playing to end: only the clip that is in stops.
+    auto& player = Player();
+    recorder->jumps = false;
+    recorder->process = true;
+    player.extrapolation = eng::TimelineExtrapolation::None;
+    player.SetTime(20.0);
+    player.Evaluate();
+    EXPECT_EQ(recorder->Take(), (Events{"start WaitSettlement", "process WaitSettlement bound none",
+                                        "mix Stages bound none"}));
+    player.SetTime(36.0);
+    player.Evaluate();
+    EXPECT_EQ(recorder->Take(), (Events{"stop WaitSettlement"}));
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(player.IsGraphValid());
+    EXPECT_DOUBLE_EQ(player.Time(), 35.0);
+}
+
 TEST_F(TimelinePlayerTest, StopDestroysTheGraphAndResetsTheTimeAndPlayBuildsItAgain) {
     auto& player = Player();
     PlayAt(player, 2.0);
