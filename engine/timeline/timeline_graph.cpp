@@ -51,6 +51,8 @@ TimelineGraph::TimelineGraph(std::shared_ptr<const Timeline> asset, GameObject* 
             continue;
         Track& out = tracks_.emplace_back();
         out.track = &track;
+        if (const auto* markers = track.Markers(); markers != nullptr && !markers->empty())
+            hasMarkers_ = true;
         GameObject* bound = setup_.bind ? setup_.bind(track.name) : nullptr;
         out.bound = Ref<GameObject>(bound);
 

@@ -67,6 +67,8 @@ public:
     const std::vector<Track>& Tracks() const { return tracks_; }
     // The display names of the clips that are in, in track and clip order.
     std::vector<std::string> ClipsIn() const;
+    // Whether a track left in has markers: a played step without any skips their walk.
+    bool HasMarkers() const { return hasMarkers_; }
 
     // The reference table's entry of that name (object or component); null when unknown.
     WorldItem* Resolve(const TimelineReference& reference) const;
@@ -82,6 +84,7 @@ private:
     bool hasPlayer_ = false;
     Setup setup_;
     std::vector<Track> tracks_;
+    bool hasMarkers_ = false;
 };
 
 }  // namespace eng

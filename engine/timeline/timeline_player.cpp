@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -490,10 +491,10 @@ TimelinePlayer::PassEnd TimelinePlayer::DeliverPass(const std::shared_ptr<Timeli
     return NotifyMarkers(*graph, pass, after);
 }
 
-TimelinePlayer::PassEnd TimelinePlayer::NotifyMarkers(
-    const TimelineGraph& graph, const Pass& pass,
-    const std::function<std::optional<PassEnd>()>& after) {
-    if (pass.jumped || pass.delta == 0.0)
+template <typename After>
+TimelinePlayer::PassEnd TimelinePlayer::NotifyMarkers(const TimelineGraph& graph, const Pass& pass,
+                                                      const After& after) {
+    if (pass.jumped || pass.delta == 0.0 || !graph.HasMarkers())
         return PassEnd::Done;
     const bool forward = pass.delta > 0.0;
     const double duration = graph.Duration();
@@ -502,24 +503,26 @@ TimelinePlayer::PassEnd TimelinePlayer::NotifyMarkers(
         double lo, hi;
         bool loOpen, hiOpen;
     };
-    std::vector<Piece> pieces;
+    std::array<Piece, 2> pieces{};
+    std::size_t pieceCount = 1;
     if (forward) {
         if (pass.wrapped) {
-            pieces.push_back({pass.previous, duration, true, false});
-            pieces.push_back({0.0, pass.time, false, false});
+            pieces = {{{pass.previous, duration, true, false}, {0.0, pass.time, false, false}}};
+            pieceCount = 2;
         } else {
-            pieces.push_back({pass.previous, pass.time, true, false});
+            pieces[0] = {pass.previous, pass.time, true, false};
         }
     } else {
         if (pass.wrapped) {
-            pieces.push_back({0.0, pass.previous, false, true});
-            pieces.push_back({pass.time, duration, false, false});
+            pieces = {{{0.0, pass.previous, false, true}, {pass.time, duration, false, false}}};
+            pieceCount = 2;
         } else {
-            pieces.push_back({pass.time, pass.previous, false, true});
+            pieces[0] = {pass.time, pass.previous, false, true};
         }
     }
     std::vector<const TimelineMarker*> due;
-    for (const Piece& piece : pieces) {
+    for (std::size_t p = 0; p < pieceCount; ++p) {
+        const Piece& piece = pieces[p];
         const std::size_t first = due.size();
         for (const auto& track : graph.Tracks()) {
             const auto* markers = track.track->Markers();

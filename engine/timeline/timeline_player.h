@@ -168,8 +168,8 @@ private:
     void RunEvaluation(double target, bool jumped, double delta);
     PassEnd DeliverPass(const std::shared_ptr<TimelineGraph>& graph, const Pass& pass,
                         bool mayRetarget, std::uint64_t epoch);
-    PassEnd NotifyMarkers(const TimelineGraph& graph, const Pass& pass,
-                          const std::function<std::optional<PassEnd>()>& after);
+    template <typename After>
+    PassEnd NotifyMarkers(const TimelineGraph& graph, const Pass& pass, const After& after);
     double ApplyEnds(double target, bool* leaves) const;
     // Runs OnGraphStopped on every behaviour of a graph that was playing or paused.
     void StopPlaying(const std::shared_ptr<TimelineGraph>& graph);
