@@ -14,9 +14,11 @@
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
 #include "PatchLogic/PatchWindow.h"
+#include "engine/camera/register_camera_types.h"
 #include "engine/input/register_input_types.h"
 #include "engine/nav/register_nav_types.h"
 #include "engine/physics/collider.h"
+#include "engine/timeline/register_timeline_types.h"
 #include "engine/ui/events.h"
 #include "engine/ui/register_ui_types.h"
 #include "register_framework_types.h"
@@ -28,6 +30,9 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     // Match scenes carry colliders and their navigation surface.
     eng::RegisterPhysicsTypes(types);
     eng::RegisterNavTypes(types);
+    // Match and hub scenes carry timeline players, follow cameras and camera brains.
+    eng::RegisterTimelineTypes(types);
+    eng::RegisterCameraTypes(types);
     // A failing UI handler reaches the same notice as any other unhandled error.
     eng::ui::SetErrorSink(
         [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });

@@ -420,6 +420,62 @@ void CheckReferences(const std::vector<SourceFile*>& files, const NameSpace& nam
     }
 }
 
+// Runs the component checks on every component of the object trees among `files`.
+void RunComponentChecks(const std::vector<SourceFile*>& files, const NameSpace& names,
+                        const PackageBuildOptions& options) {
+    if (options.componentChecks.empty()) {
+        return;
+    }
+    const DataAssetLookup lookup = [&names](std::string_view address) -> const OrderedJson* {
+        auto it = names.byName.find(std::string(address));
+        if (it == names.byName.end() || it->second->rule->kind != "data" || !it->second->json) {
+            return nullptr;
+        }
+        return &*it->second->json;
+    };
+    static const OrderedJson kNoFields = OrderedJson::object();
+    for (auto* src : files) {
+        if (!src->rule->objectTree) {
+            continue;
+        }
+        std::function<void(const OrderedJson&, const std::string&)> walk =
+            [&](const OrderedJson& node, const std::string& pointer) {
+                if (auto comps = node.find("components"); comps != node.end()) {
+                    for (std::size_t i = 0; i < comps->size(); ++i) {
+                        const auto& comp = (*comps)[i];
+                        const auto& type = comp["type"].get_ref<const std::string&>();
+                        auto check = options.componentChecks.find(type);
+                        if (check == options.componentChecks.end() || !check->second) {
+                            continue;
+                        }
+                        auto fields = comp.find("fields");
+                        auto at = fmt::format("{}/components/{}/fields", pointer, i);
+                        std::string error;
+                        try {
+                            error =
+                                check->second(fields != comp.end() ? *fields : kNoFields, lookup);
+                        } catch (const std::exception& e) {
+                            Refuse(fmt::format("{}: {}: the check of type \"{}\" failed: {}",
+                                               src->display, at, type, e.what()));
+                        }
+                        if (!error.empty()) {
+                            Refuse(fmt::format("{}: {}{}", src->display, at, error));
+                        }
+                    }
+                }
+                if (auto children = node.find("children"); children != node.end()) {
+                    for (std::size_t i = 0; i < children->size(); ++i) {
+                        walk((*children)[i], fmt::format("{}/children/{}", pointer, i));
+                    }
+                }
+            };
+        const auto& objects = (*src->json)["objects"];
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            walk(objects[i], fmt::format("/objects/{}", i));
+        }
+    }
+}
+
 void CheckNoSelfContainingTemplate(const NameSpace& names) {
     std::unordered_map<const SourceFile*, int> state;  // 1 on the path, 2 done
     std::vector<std::string> path;
@@ -605,6 +661,7 @@ PackageBuild Build(const PackageBuildOptions& options) {
     }
     CheckReferences(bundleList, addresses);
     CheckNoSelfContainingTemplate(addresses);
+    RunComponentChecks(bundleList, addresses, options);
 
     std::vector<AssetEntry> assets;
     for (auto* src : bundleList) {
@@ -647,6 +704,7 @@ PackageBuild Build(const PackageBuildOptions& options) {
     }
     CheckReferences(resourceList, resourceNames);
     CheckNoSelfContainingTemplate(resourceNames);
+    RunComponentChecks(resourceList, resourceNames, options);
     std::sort(out.resources.begin(), out.resources.end(),
               [](const ResourceEntry& a, const ResourceEntry& b) { return a.name < b.name; });
 
@@ -705,6 +763,7 @@ PackageBuild Build(const PackageBuildOptions& options) {
             out.inputs.push_back(src->file);
             CheckStructure(*src);
             CheckReferences({src.get()}, resourceNames);
+            RunComponentChecks({src.get()}, resourceNames, options);
             out.scenes.push_back({name, src->outFile, src->bytes.size(), src->sha256});
             out.sceneFiles.push_back({src->outFile, src->file, std::nullopt});
             scenes.push_back(std::move(src));

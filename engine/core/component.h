@@ -67,7 +67,7 @@ public:
     virtual void OnFrame() {}
     // Each frame, after routines.
     virtual void OnLateFrame() {}
-    // Each frame, after late frame hooks and late-timing continuations.
+    // Each frame, after late frame hooks, late-timing continuations and the camera brains.
     virtual void OnGui() {}
     // Mirror of OnEnabled; also before OnDestroyed.
     virtual void OnDisabled() {}

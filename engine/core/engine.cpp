@@ -7,6 +7,7 @@
 #include "engine/anim/animator_system.h"
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/camera/virtual_camera_system.h"
 #include "engine/core/errors.h"
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
@@ -80,6 +81,7 @@ Engine::Engine(EngineOptions options)
         navigation_ = std::make_unique<eng::Navigation>();
         animators_ = std::make_unique<AnimatorSystem>();
         input_ = std::make_unique<input::InputSystem>();
+        virtualCameras_ = std::make_unique<VirtualCameraSystem>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -204,11 +206,12 @@ void Engine::Step() {
     //  9. navigation agents step, in creation order, by the scaled frame delta, then the
     //     animators (creation order) evaluate and send their clip events;
     // 10. late-frame hooks, then late-timing continuations;
-    // 11. GUI pass;
-    // 12. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    // 11. camera brains (creation order) write the live virtual camera's pose to their cameras;
+    // 12. GUI pass;
+    // 13. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
     //     then routines waiting for the end of frame;
-    // 13. destruction of pending objects;
-    // 14. present: the asset system's work after destruction, the audio backend's hand-over,
+    // 14. destruction of pending objects;
+    // 15. present: the asset system's work after destruction, the audio backend's hand-over,
     //     the present hooks, the render features' passes, then the debug GUI's frame closes.
     // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
@@ -232,6 +235,7 @@ void Engine::Step() {
     animators_->Step(clock_.DeltaTime());
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
+    RunLogged([this] { virtualCameras_->Step(clock_.DeltaTime()); });
     world_->RunGui();
     scheduler_->RunTiming(Timing::EndOfFrame);
     if (assets_)

@@ -40,6 +40,7 @@ class InputSystem;
 }
 class Navigation;
 class AnimatorSystem;
+class VirtualCameraSystem;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -111,6 +112,9 @@ public:
     // Devices, queued control changes and action sets; updated once a frame after the
     // frame-start phase. Outlives the objects, whose on-screen controls write to it.
     input::InputSystem& Input() { return *input_; }
+    // The follow cameras and camera brains; the brains drive their cameras once a frame after
+    // the late-frame hooks.
+    VirtualCameraSystem& VirtualCameras() { return *virtualCameras_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -230,6 +234,8 @@ private:
     std::unique_ptr<AnimatorSystem> animators_;
     // Before the world: on-screen controls write to it until they are destroyed.
     std::unique_ptr<input::InputSystem> input_;
+    // Before the world too: cameras and brains leave it as the world destroys them.
+    std::unique_ptr<VirtualCameraSystem> virtualCameras_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;

@@ -91,8 +91,7 @@ public:
     bool QuitRequested() const { return quit_; }
     // Where executed lines are written (stdout by default).
     void SetOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
-
-    // Writes a line to the output (verbs report what they did before their line is printed).
+    // Writes a line there (verbs that report what they read).
     void Print(const std::string& line);
 
 private:

@@ -14,6 +14,7 @@
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
+#include "engine/timeline/timeline_player.h"
 
 namespace Marrowfen::Quillory::HeadlessVerbs {
 
@@ -198,6 +199,23 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
                                 driver, timeout, stop, [&why] { return SceneReady(&why); },
                                 "the scene ready", [&why] { return why; });
                         });
+    script.RegisterVerb(
+        "timeline", [&script](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+            if (args.empty() || args.size() > 2)
+                throw eng::ui::DriverError("usage: timeline PATH [CLIP]");
+            eng::GameObject& object = driver.Require(args[0]);
+            const auto* player = object.GetComponent<eng::TimelinePlayer>();
+            if (player == nullptr)
+                throw eng::ui::DriverError(fmt::format("\"{}\" has no timeline player", args[0]));
+            script.Print(fmt::format("timeline: {} {}", args[0], player->Describe()));
+            if (args.size() > 1) {
+                const auto in = player->ClipsIn();
+                if (std::find(in.begin(), in.end(), args[1]) == in.end())
+                    throw eng::ui::DriverError(
+                        fmt::format("expected clip \"{}\" in on \"{}\", actual: {}", args[1],
+                                    args[0], player->Describe()));
+            }
+        });
     // The runner's own waits for a widget, which also end when the run does.
     for (const bool shown : {true, false}) {
         const std::string verb = shown ? "wait-shown" : "wait-hidden";

@@ -50,7 +50,10 @@ bool SceneReady(std::string* why = nullptr);
 
 // Adds the game's verbs to a script:
 //   wait-scene-ready [TIMEOUT]     steps frames until SceneReady (default 60 s of real time);
-//   wait-shown / wait-hidden PATH [TIMEOUT]   the runner's widget waits (default 5 s).
+//   wait-shown / wait-hidden PATH [TIMEOUT]   the runner's widget waits (default 5 s);
+//   timeline PATH [CLIP]           prints "timeline: PATH <the player's state>" for the timeline
+//                                  player on PATH; with CLIP, fails unless a clip of that display
+//                                  name is in.
 // TIMEOUT is seconds, "10" or "10s". `stop`, when set, ends any of these waits at once as a
 // failure saying what was awaited (the run is ending).
 void Register(eng::ui::Script& script, std::function<bool()> stop = {});

@@ -21,7 +21,7 @@ protected:
 TEST_F(ShippedContent, EveryPackageAssetAndResourceLoads) {
     auto content = std::filesystem::path(FERROWICK_SOURCE_DIR) / "content";
     eng::PackageBuildOptions options{content, GeneratedPackageInputs()};
-    AddGameDataChecks(options);
+    AddGameDataChecks(options, engine().Types());
     auto build = eng::BuildPackage(options);
     ASSERT_TRUE(build.ok) << build.error;
 

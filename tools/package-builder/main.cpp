@@ -7,7 +7,9 @@
 
 #include "engine/assets/json_text.h"
 #include "engine/assets/package_builder.h"
+#include "engine/core/type_registry.h"
 #include "game/content_checks.h"
+#include "game/register_game_types.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +64,10 @@ int main(int argc, char** argv) {
     if (options.contentDir.empty() || out.empty() || depfile.empty() != stamp.empty()) {
         return Usage();
     }
-    AddGameDataChecks(options);
+    // The game's types, as the game registers them at start-up: timelines name its tracks.
+    eng::TypeRegistry types;
+    RegisterGameTypes(types);
+    AddGameDataChecks(options, types);
     auto result = eng::BuildPackage(options);
     if (!result.ok) {
         std::fprintf(stderr, "package-builder: %s\n", result.error.c_str());

@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/timeline/register_timeline_types.h"
+#include "engine/timeline/timeline.h"
+#include "engine/timeline/timeline_player.h"
 #include "engine/ui/driver.h"
 #include "tests/support/engine_fixture.h"
 
@@ -44,5 +49,59 @@ TEST_F(HeadlessVerbs, WaitsFailAfterTheirTimeoutOrAtOnceWhenTheRunStopsSayingWha
         EXPECT_NE(script.Error().find(c.error), std::string::npos) << script.Error();
         EXPECT_GE(clock().UnscaledTime() - before + 1e-9, c.minSeconds);
         EXPECT_LT(clock().UnscaledTime() - before, c.minSeconds + 0.1);
+    }
+}
+
+TEST_F(HeadlessVerbs, TimelinePrintsThePlayersStateAndFailsWhenTheClipIsNotIn) {
+    eng::RegisterTimelineTypes(engine().Types());
+    auto timeline = std::make_shared<eng::Timeline>();
+    ASSERT_EQ(eng::ReadTimelineFields(engine().Types(), eng::OrderedJson::parse(R"({"tracks": [
+      {"type": "eng.TimelineTrack", "name": "Flow", "clips": [
+        {"start": 0, "duration": 2, "displayName": "MainCityEnter"},
+        {"start": 2, "duration": 8, "displayName": "MainCityLoop"}]}]})"),
+                                      timeline.get()),
+              "");
+    auto& hub = world().CreateObject("Hub");
+    auto& object = world().CreateObject("Flow", &hub.GetTransform());
+    auto& player = object.AddComponent<eng::TimelinePlayer>();
+    player.SetAsset(timeline);
+    player.SetTime(2.31);
+    player.Play();
+    Step();
+    world().CreateObject("Plain");
+
+    struct Case {
+        const char* line;
+        int status;
+        const char* out;    // the verb's own line
+        const char* error;  // when it fails
+    };
+    const Case cases[] = {
+        {"timeline Hub/Flow", 0,
+         "timeline: Hub/Flow time 2.31/10.00 speed +1 playing hold clips MainCityLoop", ""},
+        {"timeline Hub/Flow MainCityLoop", 0,
+         "timeline: Hub/Flow time 2.31/10.00 speed +1 playing hold clips MainCityLoop", ""},
+        {"timeline Hub/Flow MainCityEnter", 1,
+         "timeline: Hub/Flow time 2.31/10.00 speed +1 playing hold clips MainCityLoop",
+         "s:1: expected clip \"MainCityEnter\" in on \"Hub/Flow\", actual: time 2.31/10.00"},
+        {"timeline Hub/Nowhere", 1, nullptr, "s:1: "},
+        {"timeline Plain", 1, nullptr, "s:1: \"Plain\" has no timeline player"},
+        {"timeline", 1, nullptr, "s:1: usage: timeline PATH [CLIP]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        eng::ui::Driver driver(engine());
+        eng::ui::Script script(driver);
+        std::vector<std::string> lines;
+        script.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
+        HV::Register(script);
+        EXPECT_EQ(script.Run(c.line, "s"), c.status);
+        EXPECT_NE(script.Error().find(c.error), std::string::npos) << script.Error();
+        if (c.out != nullptr) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), c.out);
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
     }
 }

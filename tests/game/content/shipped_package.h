@@ -26,7 +26,7 @@ protected:
         RegisterGameTypes(engine().Types());
         // Built as the package builder tool builds it, with the game's data checks.
         eng::PackageBuildOptions options{ContentDir(), GeneratedDirs()};
-        AddGameDataChecks(options);
+        AddGameDataChecks(options, engine().Types());
         auto result = eng::BuildPackage(options);
         EXPECT_TRUE(result.ok) << result.error;
         build = std::move(result.build);

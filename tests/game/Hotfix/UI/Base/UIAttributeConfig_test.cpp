@@ -9,6 +9,8 @@
 #include "content_checks.h"
 #include "engine/assets/json_text.h"
 #include "engine/assets/package_builder.h"
+#include "engine/core/type_registry.h"
+#include "register_game_types.h"
 #include "tests/engine/assets/content_fixture.h"
 
 namespace {
@@ -119,7 +121,9 @@ TEST(UIAttributeConfigCheck, PackageBuildWithTheGameChecksRefusesABadDeclaration
     eng::PackageBuildOptions options{c.Content(), {}};
     ASSERT_TRUE(eng::BuildPackage(options).ok);
 
-    AddGameDataChecks(options);
+    eng::TypeRegistry types;
+    RegisterGameTypes(types);
+    AddGameDataChecks(options, types);
     auto result = eng::BuildPackage(options);
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error,
