@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "Hotfix/GameLogic/Base/SingletonComponent.h"
-#include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
 #include "Hotfix/UI/Base/ResMgr.h"

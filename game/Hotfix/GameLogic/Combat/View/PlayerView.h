@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
