@@ -2,10 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/Model/BaseCombatModel.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
 #include "engine/physics/character_mover.h"
 #include "tests/support/combat_fixture.h"
 
@@ -102,6 +106,38 @@ TEST_F(DeathAndBirth, AForbiddenRevivalKeepsTheDeathRunning) {
     Frame(70 * 8);
     EXPECT_TRUE(Running(2, EModelType::Dead));
     EXPECT_TRUE(s.IsDead());
+}
+
+TEST_F(DeathAndBirth, TheDeathEffectTakesTheKillersCampOrTheVictimsOwnWithoutAKiller) {
+    auto row = combat_test::Blank<cfg::Ferrowick::Effect>();
+    row.Id = "die";
+    row.Prefabname = "Eft_Die";
+    row.Needcamp = 1;
+    row.Showtime = 3.f;
+    row.Preloadnum = 2;
+    effects.push_back(row);
+    for (auto& r : roles)
+        r.DeadEft = "die";
+    Match(GamePlayStateType::Combat);
+    PrepareEffects({"Eft_Die_01", "Eft_Die_02"});
+    Seat(3, 1003, CombatCamp::Camp1);
+    Build(3, {3.f, 0.f, 3.f});
+    Frame(3);
+    // The effects shown at a point: their template names.
+    auto shownAt = [this](glm::vec3 at) {
+        std::vector<std::string> names;
+        for (auto* ps : world().FindComponents<eng::ParticleSystem>())
+            if (ps->GetObject().ActiveInHierarchy() &&
+                glm::distance(ps->GetTransform().Position(), at) < 1e-4f)
+                names.push_back(ps->GetObject().Name().substr(0, 10));
+        return names;
+    };
+
+    Of(1).system->ChangeHp(2, -100000);  // by camp 2
+    Of(3).system->ChangeHp(0, -100000);  // by nobody
+    Frame(2);
+    EXPECT_EQ(shownAt(glm::vec3(0.f)), std::vector<std::string>{"Eft_Die_02"});
+    EXPECT_EQ(shownAt({3.f, 0.f, 3.f}), std::vector<std::string>{"Eft_Die_01"});
 }
 
 class DeathByMode : public DeathAndBirth,
