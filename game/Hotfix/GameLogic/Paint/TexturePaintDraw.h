@@ -116,43 +116,63 @@ inline std::int32_t FloorSmall(float v) {
 // Geometry for circles (kCircle) or rectangles; the compiler vectorises both loops.
 template <bool kCircle>
 inline void GeometryOf(const Draw& d, const eng::PaintSpan& span, int first, Lanes& out) {
-    const Stamp& s = d.s;
+    // Everything read in the loops, in locals: the lanes written cannot alias them, so the
+    // loops stay vector code whatever else the draw holds.
+    const float px = d.s.px, pz = d.s.pz, sinA = d.s.sinA, cosA = d.s.cosA;
+    const float reach2 = d.reach2, twoR = d.twoR;
+    const float lengthP = d.s.lengthP, halfWidth = d.s.halfWidth, width = d.s.width;
     const float bx = span.base.x, sx = span.step.x, bz = span.base.z, sz = span.step.z;
     float bu[kLanes], bv[kLanes];
+    std::int32_t in[kLanes];
+    float oa[kLanes], ob[kLanes];
     for (int k = 0; k < kLanes; ++k) {
         const float fi = static_cast<float>(first + k);
-        const float dx = bx + sx * fi - s.px;
-        const float dz = bz + sz * fi - s.pz;
-        const float f = dx * s.sinA + dz * s.cosA;
-        const float side = dx * s.cosA - dz * s.sinA;
+        const float dx = bx + sx * fi - px;
+        const float dz = bz + sz * fi - pz;
+        const float f = dx * sinA + dz * cosA;
+        const float side = dx * cosA - dz * sinA;
         if constexpr (kCircle) {
             const float d2 = dx * dx + dz * dz;
-            out.in[k] = !(d2 > d.reach2);
-            out.a[k] = d2;
-            bu[k] = 0.5f + side / d.twoR;
-            bv[k] = 0.5f + f / d.twoR;
+            in[k] = !(d2 > reach2);
+            oa[k] = d2;
+            ob[k] = 0.0f;
+            bu[k] = 0.5f + side / twoR;
+            bv[k] = 0.5f + f / twoR;
         } else {
-            out.in[k] = !((f < 0.0f) | (f > s.lengthP) | (std::fabs(side) > s.halfWidth));
-            out.a[k] = f;
-            out.b[k] = side;
-            bu[k] = 0.5f + side / s.width;
-            bv[k] = f / s.lengthP;
+            in[k] = !((f < 0.0f) | (f > lengthP) | (std::fabs(side) > halfWidth));
+            oa[k] = f;
+            ob[k] = side;
+            bu[k] = 0.5f + side / width;
+            bv[k] = f / lengthP;
         }
     }
-    if (!d.brush)
+    std::memcpy(out.a, oa, sizeof oa);
+    std::memcpy(out.b, ob, sizeof ob);
+    if (!d.brush) {
+        std::memcpy(out.in, in, sizeof in);
         return;
+    }
+    const float bwf = d.bwf, bhf = d.bhf;
+    const std::int32_t lastX = d.bw - 1, lastY = d.bh - 1;
+    float fx[kLanes], fy[kLanes];
+    std::int32_t x0[kLanes], y0[kLanes];
     for (int k = 0; k < kLanes; ++k) {
         // A sample that is not a number paints nothing; its lane samples at 0 harmlessly.
         const bool number = (bu[k] == bu[k]) & (bv[k] == bv[k]);
-        out.in[k] &= static_cast<std::int32_t>(number);
-        const float x = Clamp01(Pick(number, bu[k], 0.0f)) * d.bwf - 0.5f;
-        const float y = Clamp01(Pick(number, bv[k], 0.0f)) * d.bhf - 0.5f;
+        in[k] &= static_cast<std::int32_t>(number);
+        const float x = Clamp01(Pick(number, bu[k], 0.0f)) * bwf - 0.5f;
+        const float y = Clamp01(Pick(number, bv[k], 0.0f)) * bhf - 0.5f;
         const std::int32_t ix = FloorSmall(x), iy = FloorSmall(y);
-        out.fx[k] = x - static_cast<float>(ix);
-        out.fy[k] = y - static_cast<float>(iy);
-        out.x0[k] = ClampIndex(ix, d.bw - 1);
-        out.y0[k] = ClampIndex(iy, d.bh - 1);
+        fx[k] = x - static_cast<float>(ix);
+        fy[k] = y - static_cast<float>(iy);
+        x0[k] = ClampIndex(ix, lastX);
+        y0[k] = ClampIndex(iy, lastY);
     }
+    std::memcpy(out.in, in, sizeof in);
+    std::memcpy(out.fx, fx, sizeof fx);
+    std::memcpy(out.fy, fy, sizeof fy);
+    std::memcpy(out.x0, x0, sizeof x0);
+    std::memcpy(out.y0, y0, sizeof y0);
 }
 
 // The soft edge's weight at a lane.
@@ -205,6 +225,56 @@ inline void Covers(const Draw& d, const Lanes& b, int n, float cover[kLanes]) {
         const float e = d.hard ? 1.0f : detail::SoftEdge(d, b, k);
         cover[k] = std::clamp(beta * e * strength, 0.0f, 1.0f);
     }
+}
+
+// Covers() for a hard stamp, all kLanes lanes: with a brush, the sample's alpha where its four
+// texels agree (the common case) in plain arithmetic, the bilinear sample only in the lanes
+// that need it. Lanes past a span's end are worked out too, and ignored.
+inline void HardCovers(const Draw& d, const Lanes& b, float cover[kLanes]) {
+    const float strength = d.s.strength;
+    if (!d.brush) {
+        const float c = detail::Clamp01(1.0f * 1.0f * strength);
+        for (int k = 0; k < kLanes; ++k)
+            cover[k] = detail::Pick(b.in[k] != 0, c, 0.0f);
+        return;
+    }
+    const std::int16_t* samples = d.map->Samples();
+    std::int32_t one[kLanes];
+    for (int k = 0; k < kLanes; ++k)  // the sample's first texel is clamped into the brush
+        one[k] = samples[b.y0[k] * d.bw + b.x0[k]];
+    std::int32_t mixed = 0;
+    for (int k = 0; k < kLanes; ++k) {
+        // a / 255 is kUnit[a]; the edge weight of a hard stamp is 1.
+        const float beta = static_cast<float>(one[k]) / 255.0f;
+        cover[k] = detail::Pick(b.in[k] != 0, detail::Clamp01(beta * 1.0f * strength), 0.0f);
+        mixed |= b.in[k] & static_cast<std::int32_t>(one[k] < 0);
+    }
+    if (!mixed)
+        return;
+    for (int k = 0; k < kLanes; ++k)
+        if (b.in[k] && one[k] < 0)
+            cover[k] = std::clamp(detail::BrushAlpha(d, b, k) * 1.0f * strength, 0.0f, 1.0f);
+}
+
+// Blend() over kLanes texels from `x` into `o` (which may be the same texels), each by its
+// cover; a texel whose cover is not above 0 keeps what `o` held. Returns the lanes that
+// changed, one bit each.
+inline unsigned BlendLanes(const Draw& d, const float cover[kLanes], const std::uint8_t* x,
+                           std::uint8_t* o) {
+    unsigned changed = 0, full = 0;
+    for (int k = 0; k < kLanes; ++k) {
+        changed |= static_cast<unsigned>(cover[k] > 0.0f) << k;
+        full |= static_cast<unsigned>(cover[k] >= 1.0f) << k;
+    }
+    if (full == (1u << kLanes) - 1) {
+        for (int k = 0; k < kLanes; ++k)
+            std::memcpy(o + k * 4, &d.colour, 4);
+        return full;
+    }
+    for (int k = 0; k < kLanes; ++k)
+        if (changed >> k & 1u)
+            Blend(d, cover[k], x + k * 4, o + k * 4);
+    return changed;
 }
 
 // `n` texels from `p` on, all the same four bytes; eight at a time in a loop the compiler

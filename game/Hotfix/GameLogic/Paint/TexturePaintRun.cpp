@@ -1,6 +1,7 @@
 #include "Hotfix/GameLogic/Paint/TexturePaintRun.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -235,8 +236,18 @@ void RunPainter::ExactIn(const eng::PaintSpan& span, int a, int b) {
         Geometry(d_, span, b0, lanes_);
         const int n = std::min(kLanes, b - b0);
         float cover[kLanes];
-        Covers(d_, lanes_, n, cover);
-        Write(b0, n, cover);
+        if (d_.hard)
+            HardCovers(d_, lanes_, cover);
+        else
+            Covers(d_, lanes_, n, cover);
+        if (n < kLanes) {
+            Write(b0, n, cover);
+            continue;
+        }
+        static_assert(kLanes == 8, "the changed lanes are the low byte");
+        const auto at = static_cast<std::size_t>(b0) * 4;
+        if (const unsigned changed = BlendLanes(d_, cover, src_ + at, row_ + at))
+            Note(b0 + std::countr_zero(changed), b0 + kLanes - std::countl_zero(changed << 24));
     }
 }
 

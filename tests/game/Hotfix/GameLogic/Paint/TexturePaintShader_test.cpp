@@ -1,11 +1,16 @@
 #include "Hotfix/GameLogic/Paint/TexturePaintShader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Hotfix/GameLogic/Paint/PaintBrushMap.h"
 #include "engine/paint/paint_device.h"
 
 namespace Marrowfen::Quillory {
@@ -128,6 +133,58 @@ TEST_F(TexturePaintTest, NonFiniteStampChangesNothing) {
     EXPECT_FALSE(mask->TakeDirtyRect().has_value());
     for (int k = 0; k < 200 * 200 * 4; k += 4)
         ASSERT_EQ(mask->Bytes()[k], 0);
+}
+
+// A brush map's answer for a rectangle against every texel in it, over brushes of several sizes
+// whose alpha lies in a disc, in blocks with partial alpha, and in stripes.
+TEST(PaintBrushMapTest, UniformAgreesWithEveryTexelOfTheRectangle) {
+    struct Case {
+        int w, h, pattern;
+    };
+    const Case cases[] = {{128, 128, 0}, {37, 21, 1}, {19, 64, 2}, {8, 8, 1}, {1, 1, 0}, {9, 3, 2}};
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        auto brush = eng::RenderTarget::Make(
+            {c.w, c.h, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear, false, "brush"});
+        brush->Create();
+        std::vector<int> alpha(static_cast<std::size_t>(c.w) * c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                int a = 0;
+                if (c.pattern == 0)
+                    a = std::hypot(x + 0.5 - c.w / 2.0, y + 0.5 - c.h / 2.0) < c.w * 0.45 ? 255 : 0;
+                else if (c.pattern == 1)
+                    a = std::array{255, 0, 128}[static_cast<std::size_t>((x / 5 + y / 7) % 3)];
+                else
+                    a = (x / 3) % 2 ? 255 : 0;
+                alpha[static_cast<std::size_t>(y) * c.w + x] = a;
+                const float rgba[4] = {1, 1, 1, static_cast<float>(a) / 255.0f};
+                brush->WriteTexel(x, y, rgba);
+            }
+        const PaintBrushMap map(*brush);
+        for (int k = 0; k < 4000; ++k) {
+            // Half of them small, as the kernel's blocks mostly are.
+            const auto span = [&](int n, bool small) {
+                int a = static_cast<int>(rng() % static_cast<unsigned>(n));
+                int b = small ? std::min(n - 1, a + static_cast<int>(rng() % 12))
+                              : static_cast<int>(rng() % static_cast<unsigned>(n));
+                return std::pair{std::min(a, b), std::max(a, b)};
+            };
+            const bool small = k % 2 == 0;
+            const auto [c0, c1] = span(c.w, small);
+            const auto [r0, r1] = span(c.h, small);
+            bool all255 = true, all0 = true;
+            for (int y = r0; y <= r1; ++y)
+                for (int x = c0; x <= c1; ++x) {
+                    all255 = all255 && alpha[static_cast<std::size_t>(y) * c.w + x] == 255;
+                    all0 = all0 && alpha[static_cast<std::size_t>(y) * c.w + x] == 0;
+                }
+            const int want = all255 ? 255 : all0 ? 0 : -1;
+            ASSERT_EQ(map.Uniform(c0, c1, r0, r1), want)
+                << c.w << " x " << c.h << " brush, columns " << c0 << ".." << c1 << ", rows " << r0
+                << ".." << r1;
+        }
+    }
 }
 
 }  // namespace
