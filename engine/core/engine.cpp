@@ -4,15 +4,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/anim/animator_system.h"
+#include "engine/anim/tween.h"
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_backend.h"
-#include "engine/anim/animator_system.h"
 #include "engine/core/errors.h"
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/render_features.h"
-#include "engine/physics/physics_world.h"
 #include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "engine/tasks/routine.h"
@@ -78,6 +79,7 @@ Engine::Engine(EngineOptions options)
         scheduler_->SetMainThread(std::this_thread::get_id());
         navigation_ = std::make_unique<eng::Navigation>();
         animators_ = std::make_unique<AnimatorSystem>();
+        tweens_ = std::make_unique<TweenSystem>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -108,6 +110,7 @@ Engine::~Engine() {
     audio_.reset();
     cameras_.reset();
     lighting_.reset();
+    tweens_.reset();
     world_.reset();
     navigation_.reset();
     scheduler_.reset();
@@ -118,7 +121,9 @@ AssetSystem& Engine::Assets() {
     if (!assets_) {
         assets_ = std::make_unique<AssetSystem>();
         // No content folder: the editor-simulation play mode then reads the source tree's.
-        assets_->SetFolders({device_->ReadOnlyDataPath(), device_->PersistentDataPath(), {},
+        assets_->SetFolders({device_->ReadOnlyDataPath(),
+                             device_->PersistentDataPath(),
+                             {},
                              device_->ApplicationDataPath()});
         if (const char* frames = std::getenv("FERROWICK_ASSET_LOAD_FRAMES"))
             assets_->SetLoadFrames(std::atoi(frames));
@@ -191,16 +196,20 @@ void Engine::Step() {
     //     routines waiting for the fixed step;
     //  4. first-frame hooks;
     //  5. frame hooks, by update order then creation order;
-    //  6. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
-    //  7. the asset system's update (from the frame after it was made), then routines;
-    //  8. navigation agents step, in creation order, by the scaled frame delta, then the
-    //     animators (creation order) evaluate and send their clip events;
-    //  9. late-frame hooks, then late-timing continuations;
-    // 10. GUI pass;
-    // 11. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    //  6. tweens (creation order) add the frame's delta and write their values, finished ones
+    //     run their callbacks and complete their awaiters;
+    //  7. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
+    //  8. the asset system's update (from the frame after it was made), then routines;
+    //  9. navigation agents step, in creation order, by the scaled frame delta, then the
+    //     animators (creation order) evaluate, write their clips' property tracks (after the
+    //     tweens, so an animated property ends the frame at the animator's value) and send
+    //     their clip events;
+    // 10. late-frame hooks, then late-timing continuations;
+    // 11. GUI pass;
+    // 12. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
     //     then routines waiting for the end of frame;
-    // 12. destruction of pending objects;
-    // 13. present: the asset system's work after destruction, the audio backend's hand-over,
+    // 13. destruction of pending objects;
+    // 14. present: the asset system's work after destruction, the audio backend's hand-over,
     //     the present hooks, the render features' passes, then the debug GUI's frame closes.
     // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
@@ -215,6 +224,7 @@ void Engine::Step() {
     }
     world_->RunFirstFrames();
     world_->RunFrame();
+    tweens_->Step(clock_.DeltaTime(), clock_.UnscaledDeltaTime());
     scheduler_->RunTiming(Timing::Frame);
     if (assets_ && clock_.FrameCount() > assetsMadeInFrame_)
         RunLogged([this] { assets_->Update(); });

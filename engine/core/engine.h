@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -37,6 +37,7 @@ class CameraStack;
 }
 class Navigation;
 class AnimatorSystem;
+class TweenSystem;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -105,6 +106,8 @@ public:
     eng::Navigation& Navigation() { return *navigation_; }
     // The animators, evaluated once a frame after the navigation agents.
     AnimatorSystem& Animators() { return *animators_; }
+    // The running tweens, stepped once a frame after the frame hooks.
+    TweenSystem& Tweens() { return *tweens_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -222,6 +225,8 @@ private:
     std::unique_ptr<eng::Navigation> navigation_;
     // Before the world: animators leave it as the world destroys them.
     std::unique_ptr<AnimatorSystem> animators_;
+    // Holds weak handles only; dropped before the world.
+    std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;
