@@ -27,6 +27,9 @@ public:
     Kind GetKind() const { return kind_; }
     // Process-unique id (what the driver reports).
     std::uint64_t Id() const { return id_; }
+    // Sampled nearest-texel instead of filtered (a presenter reads it when it uploads).
+    bool PointFilter() const { return pointFilter_; }
+    void SetPointFilter(bool on) { pointFilter_ = on; }
 
 private:
     std::string name_;
@@ -34,6 +37,7 @@ private:
     int height_;
     Kind kind_;
     std::uint64_t id_;
+    bool pointFilter_ = false;
 };
 
 // RGBA8, readable and writable on the CPU; Apply marks the pixels uploaded.
