@@ -49,6 +49,9 @@ public:
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
     const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    // The RGBA bytes in place (row-major, width * height * 4), for writers that edit many
+    // pixels; Apply when done.
+    std::uint8_t* PixelData() { return pixels_.data(); }
     void SetPixels(std::vector<std::uint8_t> rgba);  // size must be width*height*4
     void Apply() { ++applied_; }
     int ApplyCount() const { return applied_; }
