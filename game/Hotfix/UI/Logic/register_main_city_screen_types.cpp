@@ -1,10 +1,13 @@
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 
 #include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/BtnCountdownReward.h"
+#include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
 #include "Hotfix/UI/ScratchCard.h"
 #include "Hotfix/UI/UIADS/UIADS.h"
+#include "Hotfix/UI/UIGain/UIGain.h"
 #include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
 #include "Hotfix/UI/UIMainCityObtainCountdownReward/UIMainCityObtainCountdownReward.h"
+#include "Hotfix/UI/UIMainCityRewardCollection/UIMainCityRewardCollection.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/named_messages.h"
 #include "engine/ui/controls.h"
@@ -22,6 +25,11 @@ void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
         .Field("EndSize", &UIMainCityMain::EndSize, K::Vec2);
     types.Register<UIADS>("Hotfix.UI.UIADS");
     types.Register<UIMainCityObtainCountdownReward>("Hotfix.UI.UIMainCityObtainCountdownReward");
+    types.Register<UIMainCityRewardCollection>("Hotfix.UI.UIMainCityRewardCollection");
+    types.Register<UIRewardCollectionItem>("Hotfix.UI.UIRewardCollectionItem")
+        .Field("Icon", &UIRewardCollectionItem::Icon, K::ComponentRef, types.Of<eng::ui::Image>())
+        .Field("Num", &UIRewardCollectionItem::Num, K::ComponentRef, types.Of<eng::ui::Label>());
+    types.Register<UIGain>("Hotfix.UI.UIGain");
 
     using Btn = Marrowfen::Quillory::BtnCountdownReward;
     types.Register<Btn>("Marrowfen.Quillory.BtnCountdownReward")
