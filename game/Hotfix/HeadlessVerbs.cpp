@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -12,8 +13,15 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_graph.h"
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/texture.h"
 
 namespace Marrowfen::Quillory::HeadlessVerbs {
 
@@ -98,6 +106,62 @@ void Track() {
             tracked.row = mode;
     }
     ++tracked.count;
+}
+
+// What `show` prints of one object: its text, sprite, texture, fill, slider value, toggle,
+// animator "State" and a button that cannot be pressed; empty when it carries none of these.
+std::string Describe(const eng::GameObject& object) {
+    std::vector<std::string> parts;
+    if (const auto* label = object.GetComponent<eng::ui::Label>())
+        parts.push_back(fmt::format("text \"{}\"", label->Text()));
+    if (const auto* image = object.GetComponent<eng::ui::Image>()) {
+        if (image->GetSprite())
+            parts.push_back("sprite " + image->GetSprite()->name);
+        if (image->GetKind() == eng::ui::Image::Kind::Filled)
+            parts.push_back(fmt::format("fill {:g}", image->FillAmount()));
+    }
+    if (const auto* raw = object.GetComponent<eng::ui::RawImage>(); raw && raw->GetTexture())
+        parts.push_back("texture " + raw->GetTexture()->Name());
+    if (const auto* slider = object.GetComponent<eng::ui::Slider>())
+        parts.push_back(fmt::format("slider {:g}", slider->Value()));
+    if (const auto* toggle = object.GetComponent<eng::ui::Toggle>())
+        parts.push_back(toggle->IsOn() ? "toggle on" : "toggle off");
+    if (const auto* anim = object.GetComponent<eng::Animator>()) {
+        const auto& graph = anim->Graph();
+        const int index = graph ? graph->FindParameter(std::string_view("State")) : -1;
+        if (index >= 0 && graph->parameters[static_cast<std::size_t>(index)].kind ==
+                              eng::AnimatorParameterKind::Int)
+            parts.push_back(fmt::format("State {}", anim->GetInteger("State")));
+    }
+    if (const auto* button = object.GetComponent<eng::ui::Button>();
+        button && !button->Interactable())
+        parts.push_back("not interactable");
+    if (parts.empty())
+        return {};
+    const glm::vec3 scale = object.GetTransform().LocalScale();
+    if (scale != glm::vec3(1.f)) {
+        if (scale.x == scale.y && scale.y == scale.z)
+            parts.push_back(fmt::format("scale {:g}", scale.x));
+        else
+            parts.push_back(fmt::format("scale {:g} {:g} {:g}", scale.x, scale.y, scale.z));
+    }
+    std::string line;
+    for (const auto& part : parts)
+        line += (line.empty() ? "" : " ") + part;
+    return line;
+}
+
+void Show(const eng::GameObject& object, const std::string& path,
+          const std::function<void(const std::string&)>& print) {
+    if (!object.ActiveSelf())
+        return;
+    if (std::string what = Describe(object); !what.empty())
+        print(fmt::format("  {}: {}", path.empty() ? object.Name() : path, what));
+    const eng::Transform& t = object.GetTransform();
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        const eng::GameObject& child = t.GetChild(i)->GetObject();
+        Show(child, path.empty() ? child.Name() : path + "/" + child.Name(), print);
+    }
 }
 
 }  // namespace
@@ -198,6 +262,15 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
                                 driver, timeout, stop, [&why] { return SceneReady(&why); },
                                 "the scene ready", [&why] { return why; });
                         });
+    // The shown widgets under a path with what they carry (a missing path fails the script).
+    script.RegisterVerb("show", [](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+        if (args.size() != 1)
+            throw eng::ui::DriverError("usage: show PATH");
+        const eng::GameObject& root = driver.Require(args[0]);
+        fmt::print("show: {}\n", args[0]);
+        Show(root, "", [](const std::string& line) { fmt::print("{}\n", line); });
+        std::fflush(stdout);
+    });
     // The runner's own waits for a widget, which also end when the run does.
     for (const bool shown : {true, false}) {
         const std::string verb = shown ? "wait-shown" : "wait-hidden";

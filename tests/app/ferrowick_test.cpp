@@ -701,4 +701,71 @@ TEST_F(FerrowickApp, SettingsComeFromTheEnvironmentToo) {
     EXPECT_TRUE(Has(r.out, "switch started: row 1 Scene_MainCity")) << r.out;
 }
 
+// The main city's rewards --------------------------------------------------------------------
+
+TEST_F(FerrowickApp, TheHubWalkClaimsEveryRewardAndStoresWhatWasTaken) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/hub-rewards.script").string();
+    const Outcome r = RunOnData({"--seed", "7", "--language", "zh_CN", "--wall-clock",
+                                 "2025-03-01T10:00:00", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"preference S_LINKEDWIN = \"{\"SavedDate\":1,\"WinTimes\":5,"
+         "\"FetchMaskData\":0}\" (text)",
+         "show: UIMainCanvas/UIMainCityMain", "  TextTrophyNums: text \"0/20\"",
+         "  BtnFetch01: sprite Hub_Button State 1", "  BtnFetch03: sprite Hub_Button State 1",
+         "  BtnFetch05: sprite Hub_Button State 1", "screen opened: UIMainCityRewardCollection",
+         "screen opened: UIGain", "screen opened: UIMainCityObtainCountdownReward",
+         "text of UIPopupCanvas/UIMainCityObtainCountdownReward/"
+         "TextCountdownTime is \"00:10:00\"",
+         "tip: 敬请期待", "screen opened: UIADS", "screen closed: UIADS", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "  NegoSuppriseRoot/BtnSupprise: sprite Hub_Button")) << r.out;
+    // The last hub: every reward taken.
+    const std::string last = r.out.substr(r.out.rfind("show: UIMainCanvas/UIMainCityMain"));
+    EXPECT_FALSE(Has(last, "BtnFetch")) << last;
+    EXPECT_FALSE(Has(last, "BtnSupprise")) << last;
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+
+    eng::SqlitePreferences stored(Data());
+    const auto linked = nlohmann::json::parse(stored.GetString("S_LINKEDWIN", "{}"));
+    EXPECT_EQ(linked.value("FetchMaskData", -1), 42) << linked.dump();
+    const auto bag = nlohmann::json::parse(stored.GetString("S_COUNTDOWNREWARDBAG", "{}"));
+    EXPECT_EQ(bag.value("ItemList", nlohmann::json()), nlohmann::json::array()) << bag.dump();
+    const auto surprise = nlohmann::json::parse(stored.GetString("S_SUPPRISE_REWARD_DATA", "{}"));
+    EXPECT_EQ(surprise.value("UsedTimes", -1), 1) << surprise.dump();
+}
+
+TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
+    const std::string good = WriteScript(
+        "good.json", R"({"CombatGuideOver": 1, "Volume": 0.5, "Name": "x", "Rec": {"A": [1, 2]}})");
+    const Outcome r = RunOnData({"--prefs", good, "--pref", "Name=y"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out, {"preference CombatGuideOver = 1 (int)", "preference Volume = 0.5 (float)",
+                "preference Name = \"x\" (text)", "preference Rec = \"{\"A\":[1,2]}\" (text)",
+                "preference Name = \"y\" (text)", "screen opened: UIMainCityMain"}))
+        << r.out;
+    eng::SqlitePreferences stored(Data());
+    EXPECT_EQ(stored.GetString("Rec"), R"({"A":[1,2]})");
+    EXPECT_EQ(stored.GetString("Name"), "y");
+
+    const struct {
+        std::string file, named;
+    } bad[] = {
+        {(root_ / "missing.json").string(), "missing.json"},
+        {WriteScript("list.json", "[1, 2]"), "not a JSON object"},
+        {WriteScript("flag.json", R"({"A": 1, "Flag": true})"), "member 'Flag'"},
+    };
+    for (const auto& c : bad) {
+        const Outcome b = Run({"--prefs", c.file});
+        EXPECT_EQ(b.status, 64) << c.file;
+        EXPECT_TRUE(Has(b.err, c.named)) << b.err;
+        EXPECT_TRUE(Has(b.err, c.file)) << b.err;
+    }
+}
+
 }  // namespace
