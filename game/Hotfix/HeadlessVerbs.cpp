@@ -1,10 +1,12 @@
 #include "Hotfix/HeadlessVerbs.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/prefs/preferences.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
@@ -164,6 +167,55 @@ void Show(const eng::GameObject& object, const std::string& path,
     }
 }
 
+// `expect-pref KEY VALUE` compares the stored preference as its kind reads; with KEY/POINTER the
+// stored text is JSON and the member at that JSON pointer is compared with VALUE read as JSON
+// (or as a string when it does not parse).
+void ExpectPref(const std::string& target, const std::string& expected) {
+    const eng::Preferences& prefs = eng::Engine::Current()->Prefs();
+    const std::size_t slash = target.find('/');
+    const std::string key = target.substr(0, slash);
+    if (key.empty() || !prefs.HasKey(key))
+        throw eng::ui::DriverError(fmt::format("no preference \"{}\"", key));
+    if (slash == std::string::npos) {
+        std::string actual;
+        if (prefs.GetInt(key, INT32_MIN) == prefs.GetInt(key, INT32_MAX))
+            actual = std::to_string(prefs.GetInt(key));
+        else if (const float f = prefs.GetFloat(key, NAN); !std::isnan(f))
+            actual = fmt::format("{:g}", f);
+        else
+            actual = prefs.GetString(key);
+        bool same = actual == expected;
+        if (!same && prefs.GetInt(key, INT32_MIN) != prefs.GetInt(key, INT32_MAX)) {
+            // A float matches the same number however it is written.
+            try {
+                same = std::stof(expected) == prefs.GetFloat(key, NAN);
+            } catch (const std::exception&) {
+            }
+        }
+        if (!same)
+            throw eng::ui::DriverError(fmt::format("preference {}: expected \"{}\", actual \"{}\"",
+                                                   key, expected, actual));
+        return;
+    }
+    const std::string pointer = target.substr(slash);
+    const nlohmann::json stored = nlohmann::json::parse(prefs.GetString(key), nullptr, false);
+    if (stored.is_discarded())
+        throw eng::ui::DriverError(
+            fmt::format("preference {} is not JSON, so {} names nothing", key, pointer));
+    nlohmann::json actual;
+    try {
+        actual = stored.at(nlohmann::json::json_pointer(pointer));
+    } catch (const nlohmann::json::exception&) {
+        throw eng::ui::DriverError(fmt::format("preference {}: {} names nothing", key, pointer));
+    }
+    nlohmann::json want = nlohmann::json::parse(expected, nullptr, false);
+    if (want.is_discarded())
+        want = expected;
+    if (actual != want)
+        throw eng::ui::DriverError(fmt::format("preference {}{}: expected {}, actual {}", key,
+                                               pointer, want.dump(), actual.dump()));
+}
+
 }  // namespace
 
 int LastStartupStep() {
@@ -269,6 +321,13 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
         const eng::GameObject& root = driver.Require(args[0]);
         fmt::print("show: {}\n", args[0]);
         Show(root, "", [](const std::string& line) { fmt::print("{}\n", line); });
+        std::fflush(stdout);
+    });
+    script.RegisterVerb("expect-pref", [](eng::ui::Driver&, const std::vector<std::string>& args) {
+        if (args.size() != 2)
+            throw eng::ui::DriverError("usage: expect-pref KEY[/POINTER] VALUE");
+        ExpectPref(args[0], args[1]);
+        fmt::print("expect-pref: {} is {}\n", args[0], args[1]);
         std::fflush(stdout);
     });
     // The runner's own waits for a widget, which also end when the run does.

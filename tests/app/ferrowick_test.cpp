@@ -768,4 +768,46 @@ TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
     }
 }
 
+TEST_F(FerrowickApp, WithoutAdvertsTheHubCountsNoSurpriseAndKeepsTheBoxInTheBag) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/hub-advert-fails.script").string();
+    const Outcome r =
+        RunOnData({"--seed", "7", "--language", "zh_CN", "--wall-clock", "2025-03-01T10:00:00",
+                   "--sdk-scenario", "ads-load-error", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"tip: 广告播放失败", "expect-pref: S_SUPPRISE_REWARD_DATA/UsedTimes is 0",
+                        "screen opened: UIMainCityObtainCountdownReward",
+                        "expect-pref: S_COUNTDOWNREWARDBAG/ItemList/0/RewardId is 13",
+                        "expect-pref: S_LINKEDWIN/FetchMaskData is 0", "script done"}))
+        << r.out;
+    EXPECT_FALSE(Has(r.out, "screen opened: UIMainCityRewardCollection")) << r.out;
+}
+
+TEST_F(FerrowickApp, ExpectPrefReadsAPointerIntoAStoredRecordAndFailsNamingWhatIsMissing) {
+    const struct {
+        std::string line;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"expect-pref Rec/A/1 2", 0, "expect-pref: Rec/A/1 is 2"},
+        {"expect-pref Rec/B x", 0, "expect-pref: Rec/B is x"},
+        {"expect-pref Plain 7", 0, "expect-pref: Plain is 7"},
+        {"expect-pref Rec/A/1 3", 1, "preference Rec/A/1: expected 3, actual 2"},
+        {"expect-pref Rec/C 1", 1, "preference Rec: /C names nothing"},
+        {"expect-pref Plain/A 1", 1, "preference Plain is not JSON"},
+        {"expect-pref Gone 1", 1, "no preference \"Gone\""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Data());
+        const std::string script = WriteScript("pref.script", c.line + "\n");
+        const Outcome r = RunOnData(
+            {"--pref", "Rec={\"A\":[1,2],\"B\":\"x\"}", "--pref", "Plain=7", "--script", script});
+        EXPECT_EQ(r.status, c.status) << c.line << r.out << r.err;
+        EXPECT_TRUE(Has(r.out + r.err, c.says)) << c.line << r.out << r.err;
+    }
+}
+
 }  // namespace
