@@ -15,6 +15,7 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "Hotfix/UI/Base/ScreenMessages.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_graph.h"
 #include "engine/core/engine.h"
@@ -330,6 +331,26 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
         fmt::print("expect-pref: {} is {}\n", args[0], args[1]);
         std::fflush(stdout);
     });
+    // Development builds only: open or close a screen by class name, with no parameter.
+    if (eng::Engine* engine = eng::Engine::Current();
+        engine != nullptr && engine->Device().IsDevelopmentBuild()) {
+        for (const bool open : {true, false}) {
+            const std::string verb = open ? "open-screen" : "close-screen";
+            script.RegisterVerb(
+                verb, [open, verb](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+                    if (args.size() != 1)
+                        throw eng::ui::DriverError(fmt::format("usage: {} NAME", verb));
+                    eng::Engine* e = eng::Engine::Current();
+                    if (e == nullptr || e->Types().ByFullName("Hotfix.UI." + args[0]) == nullptr)
+                        throw eng::ui::DriverError(fmt::format("unknown screen \"{}\"", args[0]));
+                    if (open)
+                        Hotfix::UI::OpenScreen(args[0]);
+                    else
+                        Hotfix::UI::CloseScreen(args[0]);
+                    driver.Step();
+                });
+        }
+    }
     // The runner's own waits for a widget, which also end when the run does.
     for (const bool shown : {true, false}) {
         const std::string verb = shown ? "wait-shown" : "wait-hidden";

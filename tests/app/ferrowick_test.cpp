@@ -810,4 +810,32 @@ TEST_F(FerrowickApp, ExpectPrefReadsAPointerIntoAStoredRecordAndFailsNamingWhatI
     }
 }
 
+TEST_F(FerrowickApp, TheScreenVerbsExistOnlyInDevelopmentBuilds) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/reward-screens-dev.script").string();
+    const Outcome dev =
+        RunOnData({"--dev", "--language", "zh_CN", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(dev.status, 0) << dev.out << dev.err;
+    EXPECT_TRUE(InOrder(
+        dev.out, {"script: open-screen UIGain", "script: open-screen UIMainCityRewardCollection",
+                  "screen opened: UIMainCityRewardCollection", "  BtnResult: sprite Hub_Button",
+                  "screen closed: UIMainCityRewardCollection", "script done"}))
+        << dev.out;
+    EXPECT_FALSE(Has(dev.out, "screen opened: UIGain")) << dev.out;
+
+    fs::remove_all(Data());
+    const Outcome plain = RunOnData({"--dev=false", "--prefs", prefs, "--script", script});
+    EXPECT_EQ(plain.status, 1) << plain.out << plain.err;
+    EXPECT_TRUE(Has(plain.out + plain.err, "unknown verb \"open-screen\""))
+        << plain.out << plain.err;
+
+    fs::remove_all(Data());
+    const std::string bad = WriteScript("bad.script", "open-screen UINothing\n");
+    const Outcome unknown = RunOnData({"--dev", "--prefs", prefs, "--script", bad});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(Has(unknown.out + unknown.err, "unknown screen \"UINothing\"")) << unknown.out;
+}
+
 }  // namespace
