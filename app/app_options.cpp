@@ -1,10 +1,13 @@
 #include "app/app_options.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace ferrowick {
@@ -74,6 +77,45 @@ std::optional<PrefOverride> ParsePrefOverride(const std::string& pair) {
     return pref;
 }
 
+std::optional<std::vector<PrefOverride>> ReadPrefsFile(const std::string& file,
+                                                       std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("--prefs {}: the file cannot be read", file);
+        return std::nullopt;
+    }
+    const nlohmann::ordered_json root = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        error = fmt::format("--prefs {}: not a JSON object", file);
+        return std::nullopt;
+    }
+    std::vector<PrefOverride> prefs;
+    for (const auto& [key, value] : root.items()) {
+        PrefOverride pref;
+        pref.key = key;
+        if (value.is_number_integer() && value.get<long long>() >= INT32_MIN &&
+            value.get<long long>() <= INT32_MAX) {
+            pref.kind = PrefOverride::Kind::Int;
+            pref.intValue = value.get<int>();
+        } else if (value.is_number()) {
+            pref.kind = PrefOverride::Kind::Float;
+            pref.floatValue = value.get<float>();
+        } else if (value.is_string()) {
+            pref.text = value.get<std::string>();
+        } else if (value.is_object() || value.is_array()) {
+            pref.text = value.dump();
+        } else {
+            error = fmt::format(
+                "--prefs {}: member '{}' is {}; expected a number, a string, an "
+                "object or an array",
+                file, key, value.dump());
+            return std::nullopt;
+        }
+        prefs.push_back(std::move(pref));
+    }
+    return prefs;
+}
+
 eng::SettingsTable AppSettingsTable() {
     using eng::SettingKind;
     return {"app",
@@ -83,6 +125,11 @@ eng::SettingsTable AppSettingsTable() {
                 Spec("pref", SettingKind::Text, "",
                      "KEY=VALUE: sets an int, float or text preference before the boot scene "
                      "loads (a development aid; may be given more than once)",
+                     "none"),
+                Spec("prefs", SettingKind::Path, "",
+                     "FILE: a JSON object whose members become preferences before the boot "
+                     "scene loads (whole numbers as ints, other numbers as floats, strings as "
+                     "texts, objects and arrays as their JSON text); a --pref of the same key wins",
                      "none"),
                 Spec("verbose", SettingKind::Switch, "false", "every log line to standard error"),
                 Spec("boot-scene", SettingKind::Text, "Boot", "the first scene the game loads"),
@@ -141,6 +188,15 @@ ParsedApp ParseAppCommandLine(std::span<const eng::SettingsTable> tables,
     // The environment's one pair comes before the command line's.
     if (values.Source("pref") == eng::SettingSource::Environment) {
         pairs.insert(pairs.begin(), values.Text("pref"));
+    }
+    if (const std::string file = values.Text("prefs"); !file.empty()) {
+        std::string error;
+        auto fromFile = ReadPrefsFile(file, error);
+        if (!fromFile) {
+            parsed.command = Failure(error);
+            return parsed;
+        }
+        parsed.options.prefs = std::move(*fromFile);
     }
     for (const std::string& pair : pairs) {
         auto pref = ParsePrefOverride(pair);

@@ -33,6 +33,10 @@ struct PrefOverride {
 // rest text. nullopt for a pair without '=' or with an empty key.
 std::optional<PrefOverride> ParsePrefOverride(const std::string& pair);
 
+// The members of a --prefs FILE, in file order; nullopt with `error` naming the file (and the
+// member) for a file that cannot be read, is not a JSON object, or holds true, false or null.
+std::optional<std::vector<PrefOverride>> ReadPrefsFile(const std::string& file, std::string& error);
+
 // The executable's own settings (script, preferences, verbosity, boot scene); the seed is the
 // engine's run setting.
 eng::SettingsTable AppSettingsTable();

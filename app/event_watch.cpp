@@ -7,8 +7,10 @@
 
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "Hotfix/UI/Common/TipsManager.h"
 #include "engine/assets/assets.h"
 #include "engine/ui/driver.h"
+#include "engine/ui/text.h"
 
 namespace ferrowick {
 
@@ -73,6 +75,7 @@ void EventWatch::Poll() {
     PollScreens();
     PollStartPage();
     PollUrls();
+    PollTips();
     if (!timeUp_ && options_.timeLimit > 0.0 &&
         engine_.Clock().Time() + kTimeSlack >= options_.timeLimit) {
         timeUp_ = true;
@@ -184,6 +187,19 @@ void EventWatch::PollUrls() {
     const auto& urls = engine_.Device().OpenedUrls();
     for (; urls_ < urls.size(); ++urls_)
         log_.Print("open URL: " + urls[urls_]);
+}
+
+void EventWatch::PollTips() {
+    std::erase_if(tips_, [](const auto& tip) { return tip.Get() == nullptr; });
+    for (auto* tip : engine_.World().FindComponents<::FloatingTip>(false)) {
+        if (tip->IsPendingDestroy() || tip->GetObject().IsPendingDestroy() ||
+            std::any_of(tips_.begin(), tips_.end(),
+                        [tip](const auto& t) { return t.Get() == tip; }))
+            continue;
+        tips_.emplace_back(tip);
+        const eng::ui::Label* text = tip->MessageText();
+        log_.Print("tip: " + (text != nullptr ? text->Text() : std::string()));
+    }
 }
 
 void EventWatch::OnLog(const eng::LogMessage& message) {

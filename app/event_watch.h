@@ -9,7 +9,10 @@
 
 #include "Hotfix/HeadlessVerbs.h"
 #include "engine/core/engine.h"
+#include "engine/core/ref.h"
 #include "engine/log/log.h"
+
+class FloatingTip;
 
 namespace ferrowick {
 
@@ -60,6 +63,7 @@ private:
     void PollScreens();
     void PollStartPage();
     void PollUrls();
+    void PollTips();
     std::string SwitchName() const;
 
     eng::Engine& engine_;
@@ -81,6 +85,8 @@ private:
     bool consentShown_ = false;
     bool startShown_ = false;
     std::size_t urls_ = 0;
+    // The floating tips already printed (a tip object shows one text).
+    std::vector<eng::Ref<::FloatingTip>> tips_;
     bool quitSeen_ = false;
     bool timeUp_ = false;
 };

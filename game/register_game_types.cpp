@@ -9,6 +9,7 @@
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
+#include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/register_startup_types.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     RegisterUICommonTypes(types);
     RegisterGameFrameworkTypes(types);
     Marrowfen::Quillory::RegisterUIMgrTypes(types);
+    Hotfix::UI::RegisterMainCityScreenTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
     RegisterPatchWindowTypes(types);

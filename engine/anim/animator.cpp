@@ -11,6 +11,8 @@
 #include "engine/core/object.h"
 #include "engine/fx/named_messages.h"
 #include "engine/log/log.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_box.h"
 
 namespace eng {
 
@@ -103,6 +105,7 @@ void Animator::SetGraph(std::shared_ptr<const AnimatorGraph> graph) {
             run.speed = state.speed;
             run.speedValue = state.speedParameter;
             run.clip = state.clip && !state.clip->events.empty() ? state.clip.get() : nullptr;
+            run.tracks = state.clip && !state.clip->tracks.empty() ? state.clip.get() : nullptr;
             run.firstTransition = static_cast<int>(transitions_.size());
             for (const AnimatorTransition& t : source.transitions)
                 if (t.from == static_cast<int>(s))
@@ -479,6 +482,80 @@ void Animator::Dispatch(std::vector<PendingEvent>& events) {
     }
 }
 
+void Animator::WriteTrack(const AnimationClip& clip, int index, float time) {
+    const PropertyTrack& track = clip.tracks[static_cast<std::size_t>(index)];
+    const auto warn = [&](const std::string& what) {
+        if (warnedTracks_.insert({&clip, index}).second)
+            LogWarning(fmt::format("animator on {}: clip \"{}\" track {} ({} of \"{}\"): {}",
+                                   GetObject().Name(), clip.name, index,
+                                   AnimatedPropertyName(track.property), track.path, what));
+    };
+    Transform* where = track.path.empty() ? &GetTransform() : GetTransform().Find(track.path);
+    if (where == nullptr) {
+        warn("no such object");
+        return;
+    }
+    const float v = track.curve.Evaluate(time);
+    Transform& t = *where;
+    switch (track.property) {
+        case AnimatedProperty::Scale:
+            t.SetLocalScale(glm::vec3(v));
+            return;
+        case AnimatedProperty::ScaleX:
+        case AnimatedProperty::ScaleY:
+        case AnimatedProperty::ScaleZ: {
+            glm::vec3 s = t.LocalScale();
+            s[static_cast<int>(track.property) - static_cast<int>(AnimatedProperty::ScaleX)] = v;
+            t.SetLocalScale(s);
+            return;
+        }
+        case AnimatedProperty::RotationZ: {
+            const glm::vec3 e = t.LocalEulerAngles();
+            t.SetLocalEulerAngles({e.x, e.y, v});
+            return;
+        }
+        case AnimatedProperty::AnchoredX:
+        case AnimatedProperty::AnchoredY: {
+            auto* box = t.GetObject().GetComponent<ui::RectBox>();
+            if (box == nullptr) {
+                warn("the object has no rect box");
+                return;
+            }
+            glm::vec2 p = box->AnchoredPosition();
+            p[track.property == AnimatedProperty::AnchoredX ? 0 : 1] = v;
+            box->SetAnchoredPosition(p);
+            return;
+        }
+        case AnimatedProperty::Alpha: {
+            auto* graphic = t.GetObject().GetComponent<ui::Graphic>();
+            if (graphic == nullptr) {
+                warn("the object has no graphic");
+                return;
+            }
+            Color c = graphic->GetColor();
+            c.a = v;
+            graphic->SetColor(c);
+            return;
+        }
+    }
+}
+
+void Animator::ApplyTracks() {
+    for (int layer = 0; layer < LayerCount(); ++layer) {
+        const Layer& run = layers_[static_cast<std::size_t>(layer)];
+        if (run.state < 0 || (layer != 0 && !(run.weight > 0.f)))
+            continue;
+        const AnimationClip* clip = run.states[static_cast<std::size_t>(run.state)].tracks;
+        if (clip == nullptr)
+            continue;
+        // Clip time: wrapped for a loop, held at the end otherwise.
+        double time = run.time;
+        time = clip->loop ? std::fmod(time, clip->length) : std::min(time, clip->length);
+        for (int i = 0; i < static_cast<int>(clip->tracks.size()); ++i)
+            Guarded([&] { WriteTrack(*clip, i, static_cast<float>(time)); });
+    }
+}
+
 void Animator::Evaluate(double seconds) {
     if (!graph_ || !IsActiveAndEnabled() || IsPendingDestroy())
         return;
@@ -500,6 +577,8 @@ void Animator::Evaluate(double seconds) {
         }
         EvaluateLayer(layer, seconds * static_cast<double>(speed));
     }
+    if (graphSerial == graphSerial_ && IsActiveAndEnabled() && !IsPendingDestroy())
+        ApplyTracks();
     if (!pending_.empty()) {
         std::vector<PendingEvent> events;
         events.swap(pending_);

@@ -17,10 +17,13 @@ namespace eng {
 class AnimatorSystem;
 
 // Plays an animator graph on an object: parameters, layers of states with clip times, the
-// transitions between them and the events placed on the clips. The engine evaluates every
-// active animator once per frame, in creation order, after the routines (engine.cpp); an
-// evaluation sends the crossed clip events as named messages to the components of this object.
-// Nothing is posed or blended: the presenter reads the states and parameters.
+// transitions between them, the events placed on the clips and their property tracks. The
+// engine evaluates every active animator once per frame, in creation order, after the routines
+// (engine.cpp); an evaluation writes the property tracks of each layer's current state at its
+// clip time (layers in index order, so a later layer wins; layers of weight 0 other than the
+// first write nothing) and sends the crossed clip events as named messages to the components of
+// this object. A track whose object or property is missing warns once per animator and track and
+// writes nothing. Skinned poses are not blended: the presenter reads the states and parameters.
 class Animator : public Component {
 public:
     Animator();
@@ -109,8 +112,9 @@ private:
     struct StateRun {
         double length = 1.0;
         double speed = 1.0;
-        int speedValue = -1;                  // parameter index
-        const AnimationClip* clip = nullptr;  // held by the graph; null when it has no events
+        int speedValue = -1;                    // parameter index
+        const AnimationClip* clip = nullptr;    // held by the graph; null when it has no events
+        const AnimationClip* tracks = nullptr;  // the same clip when it has property tracks
         int firstTransition = 0;
         int transitionCount = 0;
         std::vector<std::shared_ptr<StateBehaviour>> behaviours;
@@ -142,6 +146,8 @@ private:
     bool Fires(const Transition& t, double time, double length) const;
     void CollectEvents(const AnimationClip& clip, double from, double to);
     void Dispatch(std::vector<PendingEvent>& events);
+    void ApplyTracks();
+    void WriteTrack(const AnimationClip& clip, int index, float time);
 
     std::shared_ptr<const AnimatorGraph> graph_;
     std::vector<int> paramIds_;
@@ -159,6 +165,7 @@ private:
     AnimatorSystem* system_ = nullptr;
     mutable std::set<int> warnedParameters_;
     std::set<std::string, std::less<>> warnedEvents_;
+    std::set<std::pair<const AnimationClip*, int>> warnedTracks_;
 };
 
 }  // namespace eng

@@ -99,6 +99,14 @@ bool WriteCurve(const void* source, OrderedJson* out, std::string* /*why*/) {
 
 }  // namespace
 
+bool CurveFromJson(const OrderedJson& value, AnimationCurve* out, std::string* why) {
+    std::string reason;
+    const bool ok = ReadCurve(out, value, &reason);
+    if (!ok && why != nullptr)
+        *why = std::move(reason);
+    return ok;
+}
+
 const TypeInfo& RegisterAnimationCurveTypes(TypeRegistry& registry) {
     if (const auto* existing = registry.Of<AnimationCurve>())
         return *existing;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/anim/animator_system.h"
+#include "engine/anim/tween.h"
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/camera/virtual_camera_system.h"
@@ -82,6 +83,7 @@ Engine::Engine(EngineOptions options)
         animators_ = std::make_unique<AnimatorSystem>();
         input_ = std::make_unique<input::InputSystem>();
         virtualCameras_ = std::make_unique<VirtualCameraSystem>();
+        tweens_ = std::make_unique<TweenSystem>();
         world_ = std::make_unique<eng::World>();
         lighting_ = std::make_unique<LightingSettings>();
         cameras_ = std::make_unique<ui::CameraStack>();
@@ -112,6 +114,7 @@ Engine::~Engine() {
     audio_.reset();
     cameras_.reset();
     lighting_.reset();
+    tweens_.reset();
     world_.reset();
     input_.reset();
     navigation_.reset();
@@ -201,17 +204,21 @@ void Engine::Step() {
     //     routines waiting for the fixed step;
     //  5. first-frame hooks;
     //  6. frame hooks, by update order then creation order;
-    //  7. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
-    //  8. the asset system's update (from the frame after it was made), then routines;
-    //  9. navigation agents step, in creation order, by the scaled frame delta, then the
-    //     animators (creation order) evaluate and send their clip events;
-    // 10. late-frame hooks, then late-timing continuations;
-    // 11. camera brains (creation order) write the live virtual camera's pose to their cameras;
-    // 12. GUI pass;
-    // 13. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
+    //  7. tweens (creation order) add the frame's delta and write their values, finished ones
+    //     run their callbacks and complete their awaiters;
+    //  8. frame-timing continuations (next frame, yields, delays, polled conditions), FIFO;
+    //  9. the asset system's update (from the frame after it was made), then routines;
+    // 10. navigation agents step, in creation order, by the scaled frame delta, then the
+    //     animators (creation order) evaluate, write their clips' property tracks (after the
+    //     tweens, so an animated property ends the frame at the animator's value) and send
+    //     their clip events;
+    // 11. late-frame hooks, then late-timing continuations;
+    // 12. camera brains (creation order) write the live virtual camera's pose to their cameras;
+    // 13. GUI pass;
+    // 14. end-of-frame continuations, the asset system's end-of-frame work (scene switches),
     //     then routines waiting for the end of frame;
-    // 14. destruction of pending objects;
-    // 15. present: the asset system's work after destruction, the audio backend's hand-over,
+    // 15. destruction of pending objects;
+    // 16. present: the asset system's work after destruction, the audio backend's hand-over,
     //     the present hooks, the render features' passes, then the debug GUI's frame closes.
     // Fixed-step and late-frame hooks go by update order too.
     scheduler_->DrainPosted();
@@ -227,6 +234,7 @@ void Engine::Step() {
     }
     world_->RunFirstFrames();
     world_->RunFrame();
+    tweens_->Step(clock_.DeltaTime(), clock_.UnscaledDeltaTime());
     scheduler_->RunTiming(Timing::Frame);
     if (assets_ && clock_.FrameCount() > assetsMadeInFrame_)
         RunLogged([this] { assets_->Update(); });

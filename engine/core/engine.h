@@ -41,6 +41,7 @@ class InputSystem;
 class Navigation;
 class AnimatorSystem;
 class VirtualCameraSystem;
+class TweenSystem;
 
 struct EngineOptions {
     DeviceConfig device;
@@ -115,6 +116,8 @@ public:
     // The follow cameras and camera brains; the brains drive their cameras once a frame after
     // the late-frame hooks.
     VirtualCameraSystem& VirtualCameras() { return *virtualCameras_; }
+    // The running tweens, stepped once a frame after the frame hooks.
+    TweenSystem& Tweens() { return *tweens_; }
     const EngineOptions& Options() const { return options_; }
 
     // Packages, loads, scenes and resources. Made on first use on the device's folders (and
@@ -236,6 +239,8 @@ private:
     std::unique_ptr<input::InputSystem> input_;
     // Before the world too: cameras and brains leave it as the world destroys them.
     std::unique_ptr<VirtualCameraSystem> virtualCameras_;
+    // Holds weak handles only; dropped before the world.
+    std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<LightingSettings> lighting_;
     std::unique_ptr<ui::CameraStack> cameras_;

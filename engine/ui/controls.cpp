@@ -143,6 +143,12 @@ void Slider::SetNormalizedValue(float n) {
     Set(min_ + (max_ - min_) * std::clamp(n, 0.f, 1.f), true);
 }
 
+void Slider::OnWake() {
+    Selectable::OnWake();
+    value_ = Clean(value_);
+    Place();
+}
+
 void Slider::SetFillRect(RectBox* fill) {
     fill_ = Ref<RectBox>(fill);
     Place();
@@ -456,6 +462,13 @@ void InputField::OnPointerClick(PointerEventData&) {
 
 void InputField::OnDisabled() {
     Unfocus();
+}
+
+void InputField::OnWake() {
+    Selectable::OnWake();
+    limit_ = std::max(limit_, 0);
+    text_ = Clean(std::move(text_));
+    Show();
 }
 
 }  // namespace eng::ui

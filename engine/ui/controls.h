@@ -68,6 +68,7 @@ private:
 
 class Slider : public Selectable, public PointerDownHandler, public DragHandler {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     float MinValue() const { return min_; }
@@ -89,6 +90,9 @@ public:
 
     void OnPointerDown(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
+    // Template values go through the setters' checks: the value is cleaned for the range and
+    // the fill placed.
+    void OnWake() override;
 
 private:
     float Clean(float v) const;
@@ -110,6 +114,7 @@ class ScrollView : public Component,
                    public DragHandler,
                    public EndDragHandler {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     enum class Movement { Unrestricted, Elastic, Clamped };
 
     RectBox* Content() const { return content_.Get(); }
@@ -155,6 +160,7 @@ private:
 // Text entry. A click focuses; typed text comes from the driver (or a windowed presenter).
 class InputField : public Selectable, public PointerClickHandler {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     enum class ContentKind { Standard, Integer };
 
     const std::string& Text() const { return text_; }
@@ -184,6 +190,9 @@ public:
 
     void OnPointerClick(PointerEventData& e) override;
     void OnDisabled() override;
+    // Template values go through the setters' checks (the limit at least 0) and the label and
+    // placeholder show the text.
+    void OnWake() override;
 
     // The field that has the keyboard focus (null when none).
     static InputField* FocusedField();

@@ -82,6 +82,14 @@ void Image::OnWake() {
     });
 }
 
+void RawImage::OnWake() {
+    Graphic::OnWake();
+    // Asset textures are shared and only read by the UI (a card that edits pixels copies them).
+    if (!texture_)
+        if (auto loaded = textureAsset_.As<Texture>())
+            texture_ = std::const_pointer_cast<Texture>(loaded);
+}
+
 void Image::SetFillAmount(float amount) {
     fillAmount_ = std::isnan(amount) ? 0.f : std::clamp(amount, 0.f, 1.f);
 }

@@ -94,12 +94,17 @@ private:
 // A whole texture (or a UV part of it) with no sprite.
 class RawImage : public Graphic {
 public:
+    friend void RegisterUiTypes(TypeRegistry& types);
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
     void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
     Rect UvRect() const { return uv_; }
     void SetUvRect(Rect uv) { uv_ = uv; }
 
+    // Takes the template's texture asset ("texture") unless a texture was set before.
+    void OnWake() override;
+
 private:
+    AssetObject textureAsset_;
     std::shared_ptr<Texture> texture_;
     Rect uv_{0.f, 0.f, 1.f, 1.f};
 };

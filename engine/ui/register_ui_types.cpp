@@ -68,7 +68,8 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Field("atlas", &Image::atlas_, K::String)
         .Field("atlasSprite", &Image::atlasSprite_, K::String);
     auto raw = types.Register<RawImage>("eng.ui.RawImage");
-    GraphicFields(raw).Base(graphic);
+    GraphicFields(raw).Base(graphic).Field("texture", &RawImage::textureAsset_, K::Custom,
+                                           &assetType);
     auto label = types.Register<Label>("eng.ui.Label");
     GraphicFields(label)
         .Base(graphic)
@@ -117,8 +118,87 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Base(selectable)
         .Field("isOn", &Toggle::isOn_, K::Bool)
         .Field("checkmark", &Toggle::checkmark_, K::ComponentRef, &graphic);
+    auto& direction = types.RegisterEnum<Slider::Direction>(
+        "eng.ui.Slider.Direction",
+        {{"LeftToRight", static_cast<int>(Slider::Direction::LeftToRight)},
+         {"RightToLeft", static_cast<int>(Slider::Direction::RightToLeft)},
+         {"BottomToTop", static_cast<int>(Slider::Direction::BottomToTop)},
+         {"TopToBottom", static_cast<int>(Slider::Direction::TopToBottom)}});
+    const TypeInfo& rectBox = *types.Of<RectBox>();
     auto slider = types.Register<Slider>("eng.ui.Slider");
-    SelectableFields(slider).Base(selectable);
+    SelectableFields(slider)
+        .Base(selectable)
+        .Field("minValue", &Slider::min_, K::Float)
+        .Field("maxValue", &Slider::max_, K::Float)
+        .Field("value", &Slider::value_, K::Float)
+        .Field("wholeNumbers", &Slider::whole_, K::Bool)
+        .Field("direction", &Slider::direction_, K::Enum, &direction)
+        .Field("fillRect", &Slider::fill_, K::ComponentRef, &rectBox);
+    auto& movement = types.RegisterEnum<ScrollView::Movement>(
+        "eng.ui.ScrollView.Movement",
+        {{"Unrestricted", static_cast<int>(ScrollView::Movement::Unrestricted)},
+         {"Elastic", static_cast<int>(ScrollView::Movement::Elastic)},
+         {"Clamped", static_cast<int>(ScrollView::Movement::Clamped)}});
+    types.Register<ScrollView>("eng.ui.ScrollView")
+        .Field("content", &ScrollView::content_, K::ComponentRef, &rectBox)
+        .Field("viewport", &ScrollView::viewport_, K::ComponentRef, &rectBox)
+        .Field("horizontal", &ScrollView::horizontal, K::Bool)
+        .Field("vertical", &ScrollView::vertical, K::Bool)
+        .Field("movementType", &ScrollView::movement, K::Enum, &movement)
+        .Field("elasticity", &ScrollView::elasticity, K::Float)
+        .Field("inertia", &ScrollView::inertia, K::Bool)
+        .Field("decelerationRate", &ScrollView::decelerationRate, K::Float);
+    auto& contentKind = types.RegisterEnum<InputField::ContentKind>(
+        "eng.ui.InputField.ContentKind",
+        {{"Standard", static_cast<int>(InputField::ContentKind::Standard)},
+         {"Integer", static_cast<int>(InputField::ContentKind::Integer)}});
+    auto input = types.Register<InputField>("eng.ui.InputField");
+    SelectableFields(input)
+        .Base(selectable)
+        .Field("label", &InputField::label_, K::ComponentRef, types.Of<Label>())
+        .Field("placeholder", &InputField::placeholder_, K::ComponentRef, &graphic)
+        .Field("characterLimit", &InputField::limit_, K::Int)
+        .Field("contentKind", &InputField::kind_, K::Enum, &contentKind);
+    auto& padding = types.Register<Padding>("eng.ui.Padding")
+                        .Field("left", &Padding::left, K::Float)
+                        .Field("right", &Padding::right, K::Float)
+                        .Field("top", &Padding::top, K::Float)
+                        .Field("bottom", &Padding::bottom, K::Float)
+                        .Info();
+    // Inherited saved fields again, on each class.
+    auto GroupFields = [&]<typename T>(TypeBuilder<T>& b) -> TypeBuilder<T>& {
+        return b
+            .Field("padding", static_cast<Padding T::*>(&LayoutGroup::padding), K::Struct, &padding)
+            .Field("childAlignment", static_cast<Align T::*>(&LayoutGroup::childAlignment), K::Enum,
+                   &align)
+            .Field("controlChildWidth", static_cast<bool T::*>(&LayoutGroup::controlChildWidth),
+                   K::Bool)
+            .Field("controlChildHeight", static_cast<bool T::*>(&LayoutGroup::controlChildHeight),
+                   K::Bool)
+            .Field("expandChildWidth", static_cast<bool T::*>(&LayoutGroup::expandChildWidth),
+                   K::Bool)
+            .Field("expandChildHeight", static_cast<bool T::*>(&LayoutGroup::expandChildHeight),
+                   K::Bool);
+    };
+    auto horizontal = types.Register<HorizontalLayout>("eng.ui.HorizontalLayout");
+    GroupFields(horizontal)
+        .Field("spacing", static_cast<float HorizontalLayout::*>(&LineLayout::spacing), K::Float);
+    auto vertical = types.Register<VerticalLayout>("eng.ui.VerticalLayout");
+    GroupFields(vertical).Field(
+        "spacing", static_cast<float VerticalLayout::*>(&LineLayout::spacing), K::Float);
+    auto grid = types.Register<GridLayout>("eng.ui.GridLayout");
+    GroupFields(grid)
+        .Field("cellSize", &GridLayout::cellSize, K::Vec2)
+        .Field("spacing", &GridLayout::spacing, K::Vec2)
+        .Field("columnCount", &GridLayout::columnCount, K::Int);
+    auto& fit = types.RegisterEnum<ContentFitter::Fit>(
+        "eng.ui.ContentFitter.Fit",
+        {{"Unconstrained", static_cast<int>(ContentFitter::Fit::Unconstrained)},
+         {"MinSize", static_cast<int>(ContentFitter::Fit::MinSize)},
+         {"PreferredSize", static_cast<int>(ContentFitter::Fit::PreferredSize)}});
+    types.Register<ContentFitter>("eng.ui.ContentFitter")
+        .Field("horizontalFit", &ContentFitter::horizontal, K::Enum, &fit)
+        .Field("verticalFit", &ContentFitter::vertical, K::Enum, &fit);
     types.Register<LayoutElement>("eng.ui.LayoutElement")
         .Field("minWidth", &LayoutElement::minWidth, K::Float)
         .Field("minHeight", &LayoutElement::minHeight, K::Float)

@@ -27,6 +27,9 @@ public:
     Kind GetKind() const { return kind_; }
     // Process-unique id (what the driver reports).
     std::uint64_t Id() const { return id_; }
+    // Sampled nearest-texel instead of filtered (a presenter reads it when it uploads).
+    bool PointFilter() const { return pointFilter_; }
+    void SetPointFilter(bool on) { pointFilter_ = on; }
 
 private:
     std::string name_;
@@ -34,6 +37,7 @@ private:
     int height_;
     Kind kind_;
     std::uint64_t id_;
+    bool pointFilter_ = false;
 };
 
 // RGBA8, readable and writable on the CPU; Apply marks the pixels uploaded.
@@ -45,6 +49,9 @@ public:
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
     const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    // The RGBA bytes in place (row-major, width * height * 4), for writers that edit many
+    // pixels; Apply when done.
+    std::uint8_t* PixelData() { return pixels_.data(); }
     void SetPixels(std::vector<std::uint8_t> rgba);  // size must be width*height*4
     void Apply() { ++applied_; }
     int ApplyCount() const { return applied_; }

@@ -1,10 +1,13 @@
 #include "Hotfix/HeadlessVerbs.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -12,9 +15,18 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "Hotfix/UI/Base/ScreenMessages.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_graph.h"
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/prefs/preferences.h"
 #include "engine/timeline/timeline_player.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/texture.h"
 
 namespace Marrowfen::Quillory::HeadlessVerbs {
 
@@ -99,6 +111,111 @@ void Track() {
             tracked.row = mode;
     }
     ++tracked.count;
+}
+
+// What `show` prints of one object: its text, sprite, texture, fill, slider value, toggle,
+// animator "State" and a button that cannot be pressed; empty when it carries none of these.
+std::string Describe(const eng::GameObject& object) {
+    std::vector<std::string> parts;
+    if (const auto* label = object.GetComponent<eng::ui::Label>())
+        parts.push_back(fmt::format("text \"{}\"", label->Text()));
+    if (const auto* image = object.GetComponent<eng::ui::Image>()) {
+        if (image->GetSprite())
+            parts.push_back("sprite " + image->GetSprite()->name);
+        if (image->GetKind() == eng::ui::Image::Kind::Filled)
+            parts.push_back(fmt::format("fill {:g}", image->FillAmount()));
+    }
+    if (const auto* raw = object.GetComponent<eng::ui::RawImage>(); raw && raw->GetTexture())
+        parts.push_back("texture " + raw->GetTexture()->Name());
+    if (const auto* slider = object.GetComponent<eng::ui::Slider>())
+        parts.push_back(fmt::format("slider {:g}", slider->Value()));
+    if (const auto* toggle = object.GetComponent<eng::ui::Toggle>())
+        parts.push_back(toggle->IsOn() ? "toggle on" : "toggle off");
+    if (const auto* anim = object.GetComponent<eng::Animator>()) {
+        const auto& graph = anim->Graph();
+        const int index = graph ? graph->FindParameter(std::string_view("State")) : -1;
+        if (index >= 0 && graph->parameters[static_cast<std::size_t>(index)].kind ==
+                              eng::AnimatorParameterKind::Int)
+            parts.push_back(fmt::format("State {}", anim->GetInteger("State")));
+    }
+    if (const auto* button = object.GetComponent<eng::ui::Button>();
+        button && !button->Interactable())
+        parts.push_back("not interactable");
+    if (parts.empty())
+        return {};
+    const glm::vec3 scale = object.GetTransform().LocalScale();
+    if (scale != glm::vec3(1.f)) {
+        if (scale.x == scale.y && scale.y == scale.z)
+            parts.push_back(fmt::format("scale {:g}", scale.x));
+        else
+            parts.push_back(fmt::format("scale {:g} {:g} {:g}", scale.x, scale.y, scale.z));
+    }
+    std::string line;
+    for (const auto& part : parts)
+        line += (line.empty() ? "" : " ") + part;
+    return line;
+}
+
+void Show(const eng::GameObject& object, const std::string& path,
+          const std::function<void(const std::string&)>& print) {
+    if (!object.ActiveSelf())
+        return;
+    if (std::string what = Describe(object); !what.empty())
+        print(fmt::format("  {}: {}", path.empty() ? object.Name() : path, what));
+    const eng::Transform& t = object.GetTransform();
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        const eng::GameObject& child = t.GetChild(i)->GetObject();
+        Show(child, path.empty() ? child.Name() : path + "/" + child.Name(), print);
+    }
+}
+
+// `expect-pref KEY VALUE` compares the stored preference as its kind reads; with KEY/POINTER the
+// stored text is JSON and the member at that JSON pointer is compared with VALUE read as JSON
+// (or as a string when it does not parse).
+void ExpectPref(const std::string& target, const std::string& expected) {
+    const eng::Preferences& prefs = eng::Engine::Current()->Prefs();
+    const std::size_t slash = target.find('/');
+    const std::string key = target.substr(0, slash);
+    if (key.empty() || !prefs.HasKey(key))
+        throw eng::ui::DriverError(fmt::format("no preference \"{}\"", key));
+    if (slash == std::string::npos) {
+        std::string actual;
+        if (prefs.GetInt(key, INT32_MIN) == prefs.GetInt(key, INT32_MAX))
+            actual = std::to_string(prefs.GetInt(key));
+        else if (const float f = prefs.GetFloat(key, NAN); !std::isnan(f))
+            actual = fmt::format("{:g}", f);
+        else
+            actual = prefs.GetString(key);
+        bool same = actual == expected;
+        if (!same && prefs.GetInt(key, INT32_MIN) != prefs.GetInt(key, INT32_MAX)) {
+            // A float matches the same number however it is written.
+            try {
+                same = std::stof(expected) == prefs.GetFloat(key, NAN);
+            } catch (const std::exception&) {
+            }
+        }
+        if (!same)
+            throw eng::ui::DriverError(fmt::format("preference {}: expected \"{}\", actual \"{}\"",
+                                                   key, expected, actual));
+        return;
+    }
+    const std::string pointer = target.substr(slash);
+    const nlohmann::json stored = nlohmann::json::parse(prefs.GetString(key), nullptr, false);
+    if (stored.is_discarded())
+        throw eng::ui::DriverError(
+            fmt::format("preference {} is not JSON, so {} names nothing", key, pointer));
+    nlohmann::json actual;
+    try {
+        actual = stored.at(nlohmann::json::json_pointer(pointer));
+    } catch (const nlohmann::json::exception&) {
+        throw eng::ui::DriverError(fmt::format("preference {}: {} names nothing", key, pointer));
+    }
+    nlohmann::json want = nlohmann::json::parse(expected, nullptr, false);
+    if (want.is_discarded())
+        want = expected;
+    if (actual != want)
+        throw eng::ui::DriverError(fmt::format("preference {}{}: expected {}, actual {}", key,
+                                               pointer, want.dump(), actual.dump()));
 }
 
 }  // namespace
@@ -216,6 +333,42 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
                                     args[0], player->Describe()));
             }
         });
+    // The shown widgets under a path with what they carry (a missing path fails the script).
+    script.RegisterVerb("show", [](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+        if (args.size() != 1)
+            throw eng::ui::DriverError("usage: show PATH");
+        const eng::GameObject& root = driver.Require(args[0]);
+        fmt::print("show: {}\n", args[0]);
+        Show(root, "", [](const std::string& line) { fmt::print("{}\n", line); });
+        std::fflush(stdout);
+    });
+    script.RegisterVerb("expect-pref", [](eng::ui::Driver&, const std::vector<std::string>& args) {
+        if (args.size() != 2)
+            throw eng::ui::DriverError("usage: expect-pref KEY[/POINTER] VALUE");
+        ExpectPref(args[0], args[1]);
+        fmt::print("expect-pref: {} is {}\n", args[0], args[1]);
+        std::fflush(stdout);
+    });
+    // Development builds only: open or close a screen by class name, with no parameter.
+    if (eng::Engine* engine = eng::Engine::Current();
+        engine != nullptr && engine->Device().IsDevelopmentBuild()) {
+        for (const bool open : {true, false}) {
+            const std::string verb = open ? "open-screen" : "close-screen";
+            script.RegisterVerb(
+                verb, [open, verb](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+                    if (args.size() != 1)
+                        throw eng::ui::DriverError(fmt::format("usage: {} NAME", verb));
+                    eng::Engine* e = eng::Engine::Current();
+                    if (e == nullptr || e->Types().ByFullName("Hotfix.UI." + args[0]) == nullptr)
+                        throw eng::ui::DriverError(fmt::format("unknown screen \"{}\"", args[0]));
+                    if (open)
+                        Hotfix::UI::OpenScreen(args[0]);
+                    else
+                        Hotfix::UI::CloseScreen(args[0]);
+                    driver.Step();
+                });
+        }
+    }
     // The runner's own waits for a widget, which also end when the run does.
     for (const bool shown : {true, false}) {
         const std::string verb = shown ? "wait-shown" : "wait-hidden";

@@ -701,4 +701,141 @@ TEST_F(FerrowickApp, SettingsComeFromTheEnvironmentToo) {
     EXPECT_TRUE(Has(r.out, "switch started: row 1 Scene_MainCity")) << r.out;
 }
 
+// The main city's rewards --------------------------------------------------------------------
+
+TEST_F(FerrowickApp, TheHubWalkClaimsEveryRewardAndStoresWhatWasTaken) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/hub-rewards.script").string();
+    const Outcome r = RunOnData({"--seed", "7", "--language", "zh_CN", "--wall-clock",
+                                 "2025-03-01T10:00:00", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"preference S_LINKEDWIN = \"{\"SavedDate\":1,\"WinTimes\":5,"
+         "\"FetchMaskData\":0}\" (text)",
+         "show: UIMainCanvas/UIMainCityMain", "  TextTrophyNums: text \"0/20\"",
+         "  BtnFetch01: sprite Hub_Button State 1", "  BtnFetch03: sprite Hub_Button State 1",
+         "  BtnFetch05: sprite Hub_Button State 1", "screen opened: UIMainCityRewardCollection",
+         "screen opened: UIGain", "screen opened: UIMainCityObtainCountdownReward",
+         "text of UIPopupCanvas/UIMainCityObtainCountdownReward/"
+         "TextCountdownTime is \"00:10:00\"",
+         "tip: 敬请期待", "screen opened: UIADS", "screen closed: UIADS", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "  NegoSuppriseRoot/BtnSupprise: sprite Hub_Button")) << r.out;
+    // The last hub: every reward taken.
+    const std::string last = r.out.substr(r.out.rfind("show: UIMainCanvas/UIMainCityMain"));
+    EXPECT_FALSE(Has(last, "BtnFetch")) << last;
+    EXPECT_FALSE(Has(last, "BtnSupprise")) << last;
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+
+    eng::SqlitePreferences stored(Data());
+    const auto linked = nlohmann::json::parse(stored.GetString("S_LINKEDWIN", "{}"));
+    EXPECT_EQ(linked.value("FetchMaskData", -1), 42) << linked.dump();
+    const auto bag = nlohmann::json::parse(stored.GetString("S_COUNTDOWNREWARDBAG", "{}"));
+    EXPECT_EQ(bag.value("ItemList", nlohmann::json()), nlohmann::json::array()) << bag.dump();
+    const auto surprise = nlohmann::json::parse(stored.GetString("S_SUPPRISE_REWARD_DATA", "{}"));
+    EXPECT_EQ(surprise.value("UsedTimes", -1), 1) << surprise.dump();
+}
+
+TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
+    const std::string good = WriteScript(
+        "good.json", R"({"CombatGuideOver": 1, "Volume": 0.5, "Name": "x", "Rec": {"A": [1, 2]}})");
+    const Outcome r = RunOnData({"--prefs", good, "--pref", "Name=y"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out, {"preference CombatGuideOver = 1 (int)", "preference Volume = 0.5 (float)",
+                "preference Name = \"x\" (text)", "preference Rec = \"{\"A\":[1,2]}\" (text)",
+                "preference Name = \"y\" (text)", "screen opened: UIMainCityMain"}))
+        << r.out;
+    eng::SqlitePreferences stored(Data());
+    EXPECT_EQ(stored.GetString("Rec"), R"({"A":[1,2]})");
+    EXPECT_EQ(stored.GetString("Name"), "y");
+
+    const struct {
+        std::string file, named;
+    } bad[] = {
+        {(root_ / "missing.json").string(), "missing.json"},
+        {WriteScript("list.json", "[1, 2]"), "not a JSON object"},
+        {WriteScript("flag.json", R"({"A": 1, "Flag": true})"), "member 'Flag'"},
+    };
+    for (const auto& c : bad) {
+        const Outcome b = Run({"--prefs", c.file});
+        EXPECT_EQ(b.status, 64) << c.file;
+        EXPECT_TRUE(Has(b.err, c.named)) << b.err;
+        EXPECT_TRUE(Has(b.err, c.file)) << b.err;
+    }
+}
+
+TEST_F(FerrowickApp, WithoutAdvertsTheHubCountsNoSurpriseAndKeepsTheBoxInTheBag) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/hub-advert-fails.script").string();
+    const Outcome r =
+        RunOnData({"--seed", "7", "--language", "zh_CN", "--wall-clock", "2025-03-01T10:00:00",
+                   "--sdk-scenario", "ads-load-error", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"tip: 广告播放失败", "expect-pref: S_SUPPRISE_REWARD_DATA/UsedTimes is 0",
+                        "screen opened: UIMainCityObtainCountdownReward",
+                        "expect-pref: S_COUNTDOWNREWARDBAG/ItemList/0/RewardId is 13",
+                        "expect-pref: S_LINKEDWIN/FetchMaskData is 0", "script done"}))
+        << r.out;
+    EXPECT_FALSE(Has(r.out, "screen opened: UIMainCityRewardCollection")) << r.out;
+}
+
+TEST_F(FerrowickApp, ExpectPrefReadsAPointerIntoAStoredRecordAndFailsNamingWhatIsMissing) {
+    const struct {
+        std::string line;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"expect-pref Rec/A/1 2", 0, "expect-pref: Rec/A/1 is 2"},
+        {"expect-pref Rec/B x", 0, "expect-pref: Rec/B is x"},
+        {"expect-pref Plain 7", 0, "expect-pref: Plain is 7"},
+        {"expect-pref Rec/A/1 3", 1, "preference Rec/A/1: expected 3, actual 2"},
+        {"expect-pref Rec/C 1", 1, "preference Rec: /C names nothing"},
+        {"expect-pref Plain/A 1", 1, "preference Plain is not JSON"},
+        {"expect-pref Gone 1", 1, "no preference \"Gone\""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(Data());
+        const std::string script = WriteScript("pref.script", c.line + "\n");
+        const Outcome r = RunOnData(
+            {"--pref", "Rec={\"A\":[1,2],\"B\":\"x\"}", "--pref", "Plain=7", "--script", script});
+        EXPECT_EQ(r.status, c.status) << c.line << r.out << r.err;
+        EXPECT_TRUE(Has(r.out + r.err, c.says)) << c.line << r.out << r.err;
+    }
+}
+
+TEST_F(FerrowickApp, TheScreenVerbsExistOnlyInDevelopmentBuilds) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/reward-screens-dev.script").string();
+    const Outcome dev =
+        RunOnData({"--dev", "--language", "zh_CN", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(dev.status, 0) << dev.out << dev.err;
+    EXPECT_TRUE(InOrder(
+        dev.out, {"script: open-screen UIGain", "script: open-screen UIMainCityRewardCollection",
+                  "screen opened: UIMainCityRewardCollection", "  BtnResult: sprite Hub_Button",
+                  "screen closed: UIMainCityRewardCollection", "script done"}))
+        << dev.out;
+    EXPECT_FALSE(Has(dev.out, "screen opened: UIGain")) << dev.out;
+
+    fs::remove_all(Data());
+    const Outcome plain = RunOnData({"--dev=false", "--prefs", prefs, "--script", script});
+    EXPECT_EQ(plain.status, 1) << plain.out << plain.err;
+    EXPECT_TRUE(Has(plain.out + plain.err, "unknown verb \"open-screen\""))
+        << plain.out << plain.err;
+
+    fs::remove_all(Data());
+    const std::string bad = WriteScript("bad.script", "open-screen UINothing\n");
+    const Outcome unknown = RunOnData({"--dev", "--prefs", prefs, "--script", bad});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(Has(unknown.out + unknown.err, "unknown screen \"UINothing\"")) << unknown.out;
+}
+
 }  // namespace

@@ -33,6 +33,9 @@ constexpr int kWallLayer = 26;
 
 class ShippedScenes : public ShippedPackage {};
 
+// First screens whose real class has replaced its placeholder.
+const std::set<std::string> kRealFirstScreens = {"UIMainCityMain"};
+
 TEST_F(ShippedScenes, EverySceneRowNamesAPackageSceneWhoseScreensAreScreenTemplates) {
     std::set<std::string> audioKeys;
     for (const auto& row : Rows("TbAudio"))
@@ -59,11 +62,13 @@ TEST_F(ShippedScenes, EverySceneRowNamesAPackageSceneWhoseScreensAreScreenTempla
             ASSERT_NE(root, nullptr);
             EXPECT_EQ(root->Name(), screen);
             EXPECT_TRUE(HasComponentNamed(*root, screen));
-            auto labels = world().FindComponents<eng::ui::Label>(true);
-            bool named = false;
-            for (auto* l : labels)
-                named = named || l->Text() == screen;
-            EXPECT_TRUE(named) << "the placeholder shows its class name";
+            if (!kRealFirstScreens.contains(screen)) {
+                auto labels = world().FindComponents<eng::ui::Label>(true);
+                bool named = false;
+                for (auto* l : labels)
+                    named = named || l->Text() == screen;
+                EXPECT_TRUE(named) << "the placeholder shows its class name";
+            }
             eng::Destroy(*root);
             Step();
         }

@@ -205,13 +205,26 @@ eng::Task<> UIMgr::OpenAsync(std::string name, const eng::TypeInfo* type, std::s
         eng::Destroy(*instance);
         co_return;
     }
-    mgr->CallOpen(*screen, param);
+    // Recorded as open before its OpenUI runs, so that a close the screen sends from its own
+    // onOpen finds it (and a second open of the class meanwhile is refused).
     auto& link = instance->AddComponent<UIMgrScreenLink>();
     link.manager = mgr;
     link.type = type;
     mgr->openScreens_[type] = screen;
+    mgr->opening_[type] = std::nullopt;
+    mgr->CallOpen(*screen, param);
+    mgr = self.Get();
+    if (mgr == nullptr)
+        co_return;
+    std::optional<eng::AnyRef> closeAsked;
+    if (auto it = mgr->opening_.find(type); it != mgr->opening_.end()) {
+        closeAsked = std::move(it->second);
+        mgr->opening_.erase(it);
+    }
     mgr->SortCanvas(canvasName);
     eng::LogInfo("成功打开UI: " + name);
+    if (closeAsked)
+        mgr->CloseOpenScreen(type, *closeAsked);
 }
 
 void UIMgr::OnCloseUI(const eng::Message& message) {
@@ -226,17 +239,30 @@ void UIMgr::OnCloseUI(const eng::Message& message) {
                                     m->MUIType->shortName, ManagedTypeName()));
         return;
     }
-    auto it = openScreens_.find(m->MUIType);
+    if (openScreens_.count(m->MUIType) == 0)
+        return;
+    if (auto it = opening_.find(m->MUIType); it != opening_.end()) {
+        // Inside the screen's own OpenUI: closed once that returns (the first close counts).
+        if (!it->second)
+            it->second = m->MParams;
+        return;
+    }
+    CloseOpenScreen(m->MUIType, m->MParams);
+}
+
+void UIMgr::CloseOpenScreen(const eng::TypeInfo* type, const eng::AnyRef& param) {
+    auto it = openScreens_.find(type);
     if (it == openScreens_.end())
         return;
     Screen* screen = it->second.Get();
     if (screen != nullptr) {
-        CallClose(*screen, m->MParams);
+        CallClose(*screen, param);
         eng::Destroy(screen->GetObject());
     }
-    openScreens_.erase(m->MUIType);
-    SortCanvas(attr->CanvasName);
-    eng::LogInfo("成功关闭UI: " + m->MUIType->shortName);
+    openScreens_.erase(type);
+    if (const TinyGameUIAttribute* attr = Declaration(type))
+        SortCanvas(attr->CanvasName);
+    eng::LogInfo("成功关闭UI: " + type->shortName);
 }
 
 void UIMgr::OnChangeUICanvasRenderMode(const ChangeUICanvasToScreenSpaceCameraMode& m) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,6 +72,8 @@ private:
     void SortCanvas(const std::string& canvasName);
     void CallOpen(Screen& screen, const eng::AnyRef& param);
     void CallClose(Screen& screen, const eng::AnyRef& param);
+    // Closes and destroys the open screen of the class, passing the parameter to its onClose.
+    void CloseOpenScreen(const eng::TypeInfo* type, const eng::AnyRef& param);
     std::string ManagedTypeName() const;
 
     eng::ListenerGroup listeners_;
@@ -81,6 +84,9 @@ private:
     std::map<const eng::TypeInfo*, eng::Ref<Screen>> openScreens_;
     // Classes whose template is still loading: a second open of one is refused.
     std::set<const eng::TypeInfo*> pending_;
+    // Screens inside their OpenUI, and the parameter of a close that arrived meanwhile (carried
+    // out once OpenUI has returned).
+    std::map<const eng::TypeInfo*, std::optional<eng::AnyRef>> opening_;
 };
 
 // Added last to every opened screen object, so it is destroyed before the screen component.

@@ -1,22 +1,55 @@
 #pragma once
 
 #include "TinyGameGUI/Runtime/UIScreen.h"
+#include "engine/ui/controls.h"
 
 namespace eng {
 class TypeRegistry;
 }
 
-// The first screen of each scene row, until the real screen replaces it: each is a plain screen
-// whose template shows its name.
+// Stand-ins for screens whose real classes land later: each is a plain screen whose template
+// shows its name. Each real screen replaces its placeholder, class and template, in place.
 namespace Hotfix::UI {
 
-class UIMainCityMain : public KpTinyGameGUI::Runtime::UIScreen {};
+// The first screen of each match scene row.
 class UICombatMain : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatGuide : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatArena : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatBrawl : public KpTinyGameGUI::Runtime::UIScreen {};
 
-// Registers the five under "Hotfix.UI.<name>", so screen managers open them by name; classes
+// A screen the hub opens: its "BtnReturn" closes it and, for the full-screen ones the hub closed
+// itself for, opens the hub again (ignored while the hub is open).
+class ReturnPlaceholder : public KpTinyGameGUI::Runtime::UIScreen {
+protected:
+    virtual bool ReopensHub() const { return true; }
+    void initializeView() override;
+    void onUIDestroy() override;
+
+private:
+    void onBtnReturnClicked();
+    eng::ui::Button* mBtnReturn = nullptr;
+};
+
+class UIMainCitySettings : public ReturnPlaceholder {};
+class UIMall : public ReturnPlaceholder {};
+class UISign : public ReturnPlaceholder {};
+class UISignDaily : public ReturnPlaceholder {};
+class UIRole : public ReturnPlaceholder {};
+class UISelectCombatMode : public ReturnPlaceholder {};
+class UITrophy : public ReturnPlaceholder {};
+// These open over another screen, which stays: their return only closes them.
+class UIMovieGift : public ReturnPlaceholder {
+protected:
+    bool ReopensHub() const override { return false; }
+};
+class UIObtainRole : public ReturnPlaceholder {
+protected:
+    bool ReopensHub() const override { return false; }
+};
+// The currency bar over the hub: an empty object that catches no pointer input.
+class UIMoneyBar : public KpTinyGameGUI::Runtime::UIScreen {};
+
+// Registers them under "Hotfix.UI.<name>", so screen managers open them by name; classes
 // already registered are left as they are.
 void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types);
 

@@ -72,22 +72,21 @@ protected:
     std::shared_ptr<eng::Package> package;
 };
 
-TEST_F(ShippedAtlases, BothAtlasesPreloadUnderTheirFolderAddressAndTagKeys) {
+TEST_F(ShippedAtlases, EveryAtlasPreloadsUnderItsFolderAddressAndTagKeys) {
     auto& loader = Preload();
-    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "[SpriteAtlasLoader] 预加载 UI 图集 2/2 个。"));
+    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "[SpriteAtlasLoader] 预加载 UI 图集 3/3 个。"));
     struct Case {
         const char* key;
         const char* name;
-    } cases[] = {{"Common_AtlasGroup_Common", "UICommon"},
-                 {"UICommon", "UICommon"},
-                 {"Login_AtlasGroup_Login", "UILogin"},
-                 {"uilogin", "UILogin"}};
+    } cases[] = {{"Common_AtlasGroup_Common", "UICommon"},       {"UICommon", "UICommon"},
+                 {"Login_AtlasGroup_Login", "UILogin"},          {"uilogin", "UILogin"},
+                 {"MainCity_AtlasGroup_MainCity", "UIMainCity"}, {"uimaincity", "UIMainCity"}};
     for (const auto& c : cases) {
         AtlasPtr atlas;
         ASSERT_TRUE(loader.TryGetAtlas(c.key, &atlas)) << c.key;
         EXPECT_EQ(atlas->Name(), c.name) << c.key;
     }
-    EXPECT_EQ(loader.AllAtlases().size(), 2u);
+    EXPECT_EQ(loader.AllAtlases().size(), 3u);
 }
 
 // Package templates name atlas sprites; the boot scene's templates name built-in sprites, whose

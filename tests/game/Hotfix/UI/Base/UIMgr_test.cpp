@@ -63,6 +63,21 @@ protected:
     void onOpen(eng::AnyRef) override { throw std::runtime_error("boom"); }
 };
 
+// Asks for a second copy of itself, then closes itself, all from its own onOpen.
+class SelfClosing : public UIScreen {
+protected:
+    void onOpen(eng::AnyRef p) override {
+        Note("open " + Describe(p));
+        const eng::TypeInfo* me = eng::Engine::Current()->Types().ByType(typeid(*this));
+        Ev::OpenUI::SendEventMessage(me, eng::AnyRef::Make<std::string>("again"));
+        Ev::CloseUI::SendEventMessage(me, eng::AnyRef::Make<std::string>("bye"));
+        Ev::CloseUI::SendEventMessage(me, eng::AnyRef::Make<std::string>("twice"));
+        Note(GetObject().ActiveSelf() ? "still shown" : "hidden");
+    }
+    void onClose(bool, eng::AnyRef p) override { Note("close " + Describe(p)); }
+    void onUIDestroy() override { Note("destroyed"); }
+};
+
 struct Decl {
     const char* name;
     const char* canvas;
@@ -79,6 +94,7 @@ constexpr Decl kDecls[] = {
     {"UIBare", "UIPopupCanvas", 0, 41},
     {"UIGhost", "UIPopupCanvas", 0, 42},
     {"UINoTemplate", "UIPopupCanvas", 0, 43},
+    {"UISelfClosing", "UIPopupCanvas", 0, 44},
 };
 
 class UIMgrTest : public PackageTest {
@@ -96,6 +112,7 @@ protected:
         types.Register<Throwing>("Hotfix.UI.UIThrowing");
         types.Register<Bare>("Hotfix.UI.UIBare");
         types.Register<NoTemplate>("Hotfix.UI.UINoTemplate");
+        types.Register<SelfClosing>("Hotfix.UI.UISelfClosing");
         std::string list;
         for (const Decl& d : kDecls) {
             list += std::string(list.empty() ? "" : ",") + R"({"TypeName": ")" + d.name +
@@ -238,6 +255,25 @@ TEST_F(UIMgrTest, CloseRunsCloseUIWithTheParameterOrAnEmptyObjectAndDestroysTheS
                                 "UI类型 UICombatMain 不属于当前管理器(MainCity)管理的类型"));
     Ev::CloseUI::SendEventMessage(nullptr, eng::AnyRef());
     EXPECT_TRUE(logs().Contains(eng::LogType::Error, "无效的关闭UI事件或UI类型为空"));
+}
+
+TEST_F(UIMgrTest, AScreenThatClosesItselfInOnOpenIsClosedOnceItsOpenReturns) {
+    UIMgr& mgr = MakeMgr(EUIType::MainCity);
+    Ev::OpenUI::SendEventMessage(std::string("UISelfClosing"), eng::AnyRef());
+    for (int i = 0; i < 60 && journal.empty(); ++i)
+        Step();
+    // The same frame: closed once its open returned (a second open refused meanwhile), then
+    // destroyed at the frame's end.
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"open empty", "still shown", "close bye", "destroyed"}));
+    EXPECT_FALSE(mgr.IsUIOpen(Type("UISelfClosing")));
+    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "UI UISelfClosing 已存在"));
+    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "成功关闭UI: UISelfClosing"));
+    EXPECT_EQ(world().Find("UIPopupCanvas/UISelfClosing"), nullptr);
+    // It can be opened again afterwards.
+    Ev::OpenUI::SendEventMessage(std::string("UISelfClosing"), eng::AnyRef());
+    Step(5);
+    EXPECT_EQ(Count("open empty"), 2);
 }
 
 TEST_F(UIMgrTest, LowerDisplayOrderIsDrawnOnTopWhateverTheOpeningOrder) {

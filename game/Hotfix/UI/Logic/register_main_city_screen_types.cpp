@@ -1,0 +1,55 @@
+#include "Hotfix/UI/Logic/register_main_city_screen_types.h"
+
+#include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/BtnCountdownReward.h"
+#include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
+#include "Hotfix/UI/ScratchCard.h"
+#include "Hotfix/UI/UIADS/UIADS.h"
+#include "Hotfix/UI/UIGain/UIGain.h"
+#include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
+#include "Hotfix/UI/UIMainCityObtainCountdownReward/UIMainCityObtainCountdownReward.h"
+#include "Hotfix/UI/UIMainCityRewardCollection/UIMainCityRewardCollection.h"
+#include "engine/core/type_registry.h"
+#include "engine/fx/named_messages.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+
+namespace Hotfix::UI {
+
+void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
+    if (types.Of<UIMainCityMain>() != nullptr)
+        return;
+    using K = eng::FieldKind;
+    types.Register<UIMainCityMain>("Hotfix.UI.UIMainCityMain")
+        .Field("StartSize", &UIMainCityMain::StartSize, K::Vec2)
+        .Field("EndSize", &UIMainCityMain::EndSize, K::Vec2);
+    types.Register<UIADS>("Hotfix.UI.UIADS");
+    types.Register<UIMainCityObtainCountdownReward>("Hotfix.UI.UIMainCityObtainCountdownReward");
+    types.Register<UIMainCityRewardCollection>("Hotfix.UI.UIMainCityRewardCollection");
+    types.Register<UIRewardCollectionItem>("Hotfix.UI.UIRewardCollectionItem")
+        .Field("Icon", &UIRewardCollectionItem::Icon, K::ComponentRef, types.Of<eng::ui::Image>())
+        .Field("Num", &UIRewardCollectionItem::Num, K::ComponentRef, types.Of<eng::ui::Label>());
+    types.Register<UIGain>("Hotfix.UI.UIGain");
+
+    using Btn = Marrowfen::Quillory::BtnCountdownReward;
+    types.Register<Btn>("Marrowfen.Quillory.BtnCountdownReward")
+        .Field("BtnMe", &Btn::BtnMe, K::ComponentRef, types.Of<eng::ui::Button>())
+        .Field("ImgBG", &Btn::ImgBG, K::ComponentRef, types.Of<eng::ui::Image>())
+        .Field("TextCountdownTime", &Btn::TextCountdownTime, K::ComponentRef,
+               types.Of<eng::ui::Label>());
+    eng::RegisterNamedMessage("OnAnimOver", &Btn::OnAnimOver);
+
+    types.Register<ScratchCard>("Hotfix.UI.ScratchCard")
+        .Field("brushSize", &ScratchCard::brushSize, K::Int)
+        .Field("revealThreshold", &ScratchCard::revealThreshold, K::Float)
+        .Field("moveThresholdRatio", &ScratchCard::moveThresholdRatio, K::Float)
+        .Field("revealFadeDuration", &ScratchCard::revealFadeDuration, K::Float)
+        .Field("effectiveRect", &ScratchCard::effectiveRect, K::Vec4)
+        .Field("scratchArea", &ScratchCard::scratchArea, K::ComponentRef,
+               types.Of<eng::ui::RawImage>())
+        .Field("brushPreview", &ScratchCard::brushPreview, K::ComponentRef,
+               types.Of<eng::ui::Image>())
+        .Field("clearColor", &ScratchCard::clearColor, K::Color);
+}
+
+}  // namespace Hotfix::UI
