@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/anim/animator_system.h"
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_backend.h"
-#include "engine/anim/animator_system.h"
 #include "engine/core/errors.h"
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/render_features.h"
-#include "engine/physics/physics_world.h"
 #include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "engine/tasks/routine.h"
@@ -118,7 +118,9 @@ AssetSystem& Engine::Assets() {
     if (!assets_) {
         assets_ = std::make_unique<AssetSystem>();
         // No content folder: the editor-simulation play mode then reads the source tree's.
-        assets_->SetFolders({device_->ReadOnlyDataPath(), device_->PersistentDataPath(), {},
+        assets_->SetFolders({device_->ReadOnlyDataPath(),
+                             device_->PersistentDataPath(),
+                             {},
                              device_->ApplicationDataPath()});
         if (const char* frames = std::getenv("FERROWICK_ASSET_LOAD_FRAMES"))
             assets_->SetLoadFrames(std::atoi(frames));

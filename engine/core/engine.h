@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/clock.h"

@@ -8,7 +8,7 @@
 
 #include "Hotfix/GameLogic/Base/SingletonComponent.h"
 #include "Hotfix/GameLogic/Combat/CharacterSystem.h"
-#include "Hotfix/GameLogic/Combat/PlayerView.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "engine/core/ref.h"

@@ -1,4 +1,4 @@
-#include "Hotfix/GameLogic/Combat/PlayerView.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 
 #include <string_view>
 

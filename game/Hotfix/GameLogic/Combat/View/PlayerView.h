@@ -6,6 +6,9 @@
 #include <string>
 
 #include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/View/HeadBar.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerDieExplodeAgent.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerDiveTriggerAgent.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -15,6 +18,10 @@ namespace Marrowfen::Quillory {
 // The component on each fighter's root object: its logic object and its named hang points.
 class PlayerView : public eng::Component {
 public:
+    eng::Ref<HeadBar> headBar;
+    eng::Ref<PlayerDieExplodeAgent> dieAgent;
+    eng::Ref<PlayerDiveTriggerAgent> diveTriggerAgent;
+    eng::Ref<eng::GameObject> HP_RoleRoot;
     std::shared_ptr<CharacterSystem> mCharacterSystem;
 
     void SetSystem(std::shared_ptr<CharacterSystem> system) {
