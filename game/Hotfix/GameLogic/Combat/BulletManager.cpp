@@ -1,5 +1,6 @@
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -15,6 +16,21 @@ void BulletManager::Initialize() {
 
 void BulletManager::Release() {
     _isInitialized = false;
+}
+
+void BulletManager::SpawnBullet(PlayerView* playerView, glm::vec3 bulletFwd, float paintRadius,
+                                float shotDistance, const cfg::Ferrowick::Trajectory* trajectory,
+                                int dmg) {
+    if (!_isInitialized)
+        return;
+    spawnRequests_.push_back(
+        {eng::Ref<PlayerView>(playerView), bulletFwd, paintRadius, shotDistance, trajectory, dmg});
+}
+
+void BulletManager::UpdateLogicFrame() {
+    if (!_isInitialized)
+        return;
+    ++logicFrames_;
 }
 
 }  // namespace Marrowfen::Quillory

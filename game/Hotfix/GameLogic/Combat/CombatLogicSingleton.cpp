@@ -81,7 +81,7 @@ void CombatLogicSingleton::CreateSeat(RolePreloadData& seat) {
             skin->GetTransform().SetParent(&role->GetTransform(), false);
 
     auto system = std::make_shared<CharacterSystem>();
-    system->PlayerId = seat.PlayerId;
+    system->MId = seat.PlayerId;
     if (const RoomInfo* info = room.Find(seat.PlayerId))
         system->MCamp = info->Camp;
     system->roleCfg = roleCfg;

@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "Hotfix/GameLogic/Base/SingletonComponent.h"
-#include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
 #include "Hotfix/UI/Base/ResMgr.h"
@@ -39,6 +41,26 @@ public:
     std::map<int, eng::Ref<PlayerView>> playerViewDic;
 
     GamePlayStateType CurPlayState() const { return playState; }
+    // The fighter registered under the player id, or null.
+    std::shared_ptr<CharacterSystem> GetCharacterSystem(int playerId) const {
+        auto it = mSystems.find(playerId);
+        return it == mSystems.end() ? nullptr : it->second;
+    }
+    // The local player's kill series; counted until the settlement lands.
+    void OnLocalPlayerKillOther() { ++LocalPlayerKillCalls; }
+    int LocalPlayerKillCalls = 0;
+
+    // Drops a brawl pickup (item id, count) near the point. Pickups come with the brawl world;
+    // until then the requests are recorded.
+    eng::Task<> CreateDropItem(int itemId, int count, glm::vec3 dropPoint);
+    // The dropped pickups' frame step; nothing until they land.
+    void UpdateDropItems();
+    struct DropItemRequest {
+        int itemId = 0;
+        int count = 0;
+        glm::vec3 position{0.f};
+    };
+    std::vector<DropItemRequest> DropItemRequests;
     int LocalPlayerId() const { return localPlayerId; }
     bool IsCombatStopped() const { return _isCombatStopped.load(); }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"

@@ -5,10 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerDieExplodeAgent.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerDiveTriggerAgent.h"
+#include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -22,7 +26,43 @@ public:
     eng::Ref<PlayerDieExplodeAgent> dieAgent;
     eng::Ref<PlayerDiveTriggerAgent> diveTriggerAgent;
     eng::Ref<eng::GameObject> HP_RoleRoot;
+    // The skin's animator.
+    eng::Ref<eng::Animator> playerAnimator;
+    // The body skin object.
+    eng::Ref<eng::GameObject> roleSingleView;
+    // The spawn point's pose.
+    glm::vec3 MBormPos{0.f};
+    glm::quat MBornRotation{1.f, 0.f, 0.f, 0.f};
+    bool isHoldonRotation = false;
     std::shared_ptr<CharacterSystem> mCharacterSystem;
+
+    HeadBar* MHeadBar() const { return headBar.Get(); }
+    eng::Animator* MAnimator() const { return playerAnimator.Get(); }
+    bool IsHoldonRotation() const { return isHoldonRotation; }
+
+    // Hit presentation; nothing until it lands.
+    void StartFlash() {}
+    void StartShake() {}
+    void Health_OnValueChanged(int hp, int maxHp) {
+        if (HeadBar* bar = headBar.Get())
+            bar->SetHealth(hp, maxHp);
+    }
+    // The body object's active state.
+    void ShowRoleView(bool show) {
+        if (eng::GameObject* body = roleSingleView.Get())
+            body->SetActive(show);
+    }
+    // Birth pose, the object activated, the head bar shown.
+    void BornView() {
+        GetTransform().SetPosition(MBormPos);
+        GetTransform().SetRotation(MBornRotation);
+        GetObject().SetActive(true);
+        ShowHpBar(true);
+    }
+    void ShowHpBar(bool show) {
+        if (HeadBar* bar = headBar.Get())
+            bar->GetObject().SetActive(show);
+    }
 
     void SetSystem(std::shared_ptr<CharacterSystem> system) {
         mCharacterSystem = std::move(system);

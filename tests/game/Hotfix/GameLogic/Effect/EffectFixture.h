@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
-#include "Hotfix/GameLogic/Combat/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/Effect/register_effect_types.h"
