@@ -279,7 +279,6 @@ struct RawMover {
 // One move a frame at 45° into a wall, sliding along it (turning back every 400 frames).
 void MoverAlongAWall(benchmark::State& state) {
     BenchEngine b;
-    eng::PhysicsWorld& physics = b.engine->Physics();
     eng::World& world = b.engine->World();
     auto box = [&](glm::vec3 c, glm::vec3 s, int layer) {
         eng::GameObject& o = world.CreateObject("Box");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,8 +44,9 @@ public:
     const std::string& Name() const { return name_; }
     // The box the result can change, when the kernel knows it; texels outside keep their value.
     virtual bool WorldBox(const Material&, WorldBoxXZ&) const { return false; }
-    virtual void Shade(const Material& material, RenderTarget& target,
-                       const std::vector<PaintSpan>& spans) const = 0;
+    // Returns how many texels it looked at.
+    virtual std::uint64_t Shade(const Material& material, RenderTarget& target,
+                                const std::vector<PaintSpan>& spans) const = 0;
 
 private:
     std::string name_;

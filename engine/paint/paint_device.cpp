@@ -42,27 +42,184 @@ bool ReadbackRequest::HasError() {
 
 namespace {
 
+// One edge of a triangle in texel space, from its canonically ordered endpoints (lower y
+// first, then lower x) so the two triangles of a shared edge get the same bits.
+struct RasterEdge {
+    double x0, y0, y1, dx, dy;  // dx = x1 - x0, dy = y1 - y0
+    double perY;                // 1 / dy, for a first guess at the crossing
+    bool flat;                  // dy == 0
+};
+
 // One triangle in texel space of a target, with its world mapping.
 struct RasterTri {
     // Texel-space vertices (u*W, v*H).
     double px[3], py[3];
+    RasterEdge edges[3];  // edge e runs from vertex e to vertex (e + 1) % 3
     // world = a + bx * x + by * y, x and y in texel units.
     glm::dvec3 a, bx, by;
-    int row0, row1;  // rows [row0, row1)
+    double perBx[2];     // 1 / bx.x and 1 / bx.z, for first guesses at the box's columns
+    int row0, row1;      // rows [row0, row1)
+    std::size_t colsAt;  // where its rows start in the cache's list
     float minX, minZ, maxX, maxZ;
     // Inverse of the (x, y) -> (world x, world z) map when it is invertible.
     bool invertible;
     double inv[2][2];
 };
 
-// Crossing of the edge (x0,y0)-(x1,y1) with the horizontal line y, computed from the
-// canonically ordered endpoints so the two triangles of a shared edge get the same bits.
-double EdgeCross(double x0, double y0, double x1, double y1, double y) {
+RasterEdge MakeEdge(double x0, double y0, double x1, double y1) {
     if (y0 > y1 || (y0 == y1 && x0 > x1)) {
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
-    return x0 + (y - y0) * (x1 - x0) / (y1 - y0);
+    RasterEdge e{x0, y0, y1, x1 - x0, y1 - y0, 0.0, y1 == y0};
+    e.perY = e.flat ? 0.0 : 1.0 / e.dy;
+    return e;
+}
+
+// floor and ceil of a finite texel coordinate as an int. Far outside every target (beyond
+// 2^30) the value stops there, which keeps each comparison it meets as it would be.
+constexpr double kFar = 1073741824.0;
+
+int FloorInt(double v) {
+    if (v >= kFar || v <= -kFar)
+        return v > 0 ? static_cast<int>(kFar) : -static_cast<int>(kFar);
+    const auto t = static_cast<std::int64_t>(v);
+    return static_cast<int>(static_cast<double>(t) > v ? t - 1 : t);
+}
+
+int CeilInt(double v) {
+    if (v >= kFar || v <= -kFar)
+        return v > 0 ? static_cast<int>(kFar) : -static_cast<int>(kFar);
+    const auto t = static_cast<std::int64_t>(v);
+    return static_cast<int>(static_cast<double>(t) < v ? t + 1 : t);
+}
+
+// The floor of a value only known to lie within `tol` of v, when no integer is that near.
+bool SureFloor(double v, double tol, int& out) {
+    const int f = FloorInt(v);
+    const double frac = v - f;
+    if (!(frac > tol && frac < 1.0 - tol))
+        return false;
+    out = f;
+    return true;
+}
+
+// A product's first guess stands within this fraction of the quotient it stands for.
+constexpr double kGuess = 1e-12;
+
+// floor(n / d) and ceil(n / d) as the division gives them: from the guess n * perD when that
+// cannot be wrong, else from the division itself.
+int FloorOfQuotient(double n, double d, double perD) {
+    const double guess = n * perD;
+    int out;
+    if (SureFloor(guess, kGuess * (1.0 + std::fabs(guess)), out))
+        return out;
+    return FloorInt(n / d);
+}
+
+int CeilOfQuotient(double n, double d, double perD) {
+    const double guess = n * perD;
+    int out;
+    if (SureFloor(guess, kGuess * (1.0 + std::fabs(guess)), out))
+        return out + 1;
+    return CeilInt(n / d);
+}
+
+// ceil(x - 0.5) for the crossing x = x0 + (y - y0) * dx / dy of an edge with the row line y.
+int CrossingColumn(const RasterEdge& e, double y) {
+    const double n = (y - e.y0) * e.dx;
+    const double guess = e.x0 + n * e.perY - 0.5;
+    int out;
+    if (SureFloor(guess, kGuess * (1.0 + std::fabs(guess) + std::fabs(e.x0)), out))
+        return out + 1;
+    return CeilInt(e.x0 + n / e.dy - 0.5);
+}
+
+bool Finite(const glm::dvec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The columns [i0, i1) of row j that a triangle covers, from the texel centres between its two
+// edge crossings (or none: i1 <= i0).
+std::pair<int, int> RowColumns(const RasterTri& tri, int j) {
+    const double y = j + 0.5;
+    int cols[2];
+    int n = 0;
+    for (int e = 0; e < 3 && n < 2; ++e) {
+        const RasterEdge& edge = tri.edges[e];
+        if (edge.flat || y < edge.y0 || y >= edge.y1)
+            continue;
+        cols[n++] = CrossingColumn(edge, y);
+    }
+    if (n < 2)
+        return {0, 0};
+    return {std::min(cols[0], cols[1]), std::max(cols[0], cols[1])};
+}
+
+// A triangle's row, worked out once: the columns [i0, i1) its texel centres cover (none when
+// i1 <= i0) and the world position of the row's column 0 (x = 0.5).
+struct RasterRow {
+    int i0, i1;
+    glm::vec3 base;
+};
+
+RasterRow MakeRow(const RasterTri& tri, int j) {
+    const auto [i0, i1] = RowColumns(tri, j);
+    const double y = j + 0.5;
+    return {i0, i1, glm::vec3(tri.a + tri.by * y + tri.bx * 0.5)};
+}
+
+// The span of one triangle on row j, limited to the columns near `box` when there is one.
+void RowSpan(const RasterTri& tri, int j, const RasterRow& row, int w, const WorldBoxXZ* box,
+             std::vector<PaintSpan>& spans, std::uint64_t& spanned) {
+    if (row.i1 <= row.i0)
+        return;
+    int i0 = std::max(0, row.i0);
+    int i1 = std::min(w, row.i1);
+    if (box) {
+        // Columns whose world x and z can fall in the box, one texel of slack.
+        const double y = j + 0.5;
+        const glm::dvec3 rowBase = tri.a + tri.by * y + tri.bx * 0.5;
+        const double bxs[2] = {tri.bx.x, tri.bx.z};
+        const double bases[2] = {rowBase.x, rowBase.z};
+        const double los[2] = {box->minX, box->minZ}, his[2] = {box->maxX, box->maxZ};
+        for (int k = 0; k < 2 && i0 < i1; ++k) {
+            if (std::abs(bxs[k]) < 1e-15) {
+                if (bases[k] < los[k] - 1e-6 || bases[k] > his[k] + 1e-6)
+                    i1 = i0;
+                continue;
+            }
+            // The box's edges in columns, in order (the division by a negative step turns them).
+            const bool up = (bxs[k] > 0.0) == (los[k] <= his[k]);
+            const double edgeA = up ? los[k] : his[k], edgeB = up ? his[k] : los[k];
+            // Edges a texel or more beyond the span's ends leave it be.
+            const double xa = bases[k] + bxs[k] * (i0 + 1), xb = bases[k] + bxs[k] * (i1 - 2);
+            const bool keepA = los[k] <= his[k] && (bxs[k] > 0.0 ? xa > edgeA : xa < edgeA);
+            const bool keepB = los[k] <= his[k] && (bxs[k] > 0.0 ? xb < edgeB : xb > edgeB);
+            if (!keepA)
+                i0 = std::max(i0, FloorOfQuotient(edgeA - bases[k], bxs[k], tri.perBx[k]) - 1);
+            if (!keepB)
+                i1 = std::min(i1, CeilOfQuotient(edgeB - bases[k], bxs[k], tri.perBx[k]) + 2);
+        }
+    }
+    if (i1 <= i0)
+        return;
+    spanned += static_cast<std::uint64_t>(i1 - i0);
+    const glm::vec3 step(tri.bx);
+    if (!spans.empty()) {
+        PaintSpan& last = spans.back();
+        // The next columns of the row under the same mapping: one longer span.
+        if (last.row == j && last.i1 == i0 && SameBits(last.base, row.base) &&
+            SameBits(last.step, step)) {
+            last.i1 = i1;
+            return;
+        }
+    }
+    spans.push_back({j, i0, i1, row.base, step});
 }
 
 }  // namespace
@@ -73,6 +230,7 @@ struct PaintDevice::RasterCache {
     glm::mat4 matrix{1.0f};
     int w = 0, h = 0;
     std::vector<RasterTri> tris;
+    std::vector<RasterRow> rows;  // see RasterTri::colsAt
     // World grid over the triangles' (x, z) boxes.
     float gx0 = 0, gz0 = 0, cell = 1;
     int nx = 0, nz = 0;
@@ -85,6 +243,7 @@ struct PaintDevice::RasterCache {
         w = width;
         h = height;
         tris.clear();
+        rows.clear();
         buckets.clear();
         if (m.SubMeshCount() == 0 || !m.HasUv0())
             return;
@@ -106,6 +265,9 @@ struct PaintDevice::RasterCache {
             const double det = e1x * e2y - e1y * e2x;
             if (std::abs(det) < 1e-12)
                 continue;
+            // A vertex that is not a finite number maps nothing anywhere.
+            if (!std::isfinite(det) || !Finite(wp[0]) || !Finite(wp[1]) || !Finite(wp[2]))
+                continue;
             // lambda1 = ((x-x0)*e2y - (y-y0)*e2x)/det, lambda2 = (e1x*(y-y0) - e1y*(x-x0))/det
             const glm::dvec3 d1 = wp[1] - wp[0], d2 = wp[2] - wp[0];
             tri.bx = (d1 * e2y - d2 * e1y) / det;
@@ -113,8 +275,8 @@ struct PaintDevice::RasterCache {
             tri.a = wp[0] - tri.bx * tri.px[0] - tri.by * tri.py[0];
             const double ymin = std::min({tri.py[0], tri.py[1], tri.py[2]});
             const double ymax = std::max({tri.py[0], tri.py[1], tri.py[2]});
-            tri.row0 = std::max(0, static_cast<int>(std::ceil(ymin - 0.5)));
-            tri.row1 = std::min(h, static_cast<int>(std::ceil(ymax - 0.5)));
+            tri.row0 = std::max(0, CeilInt(ymin - 0.5));
+            tri.row1 = std::min(h, CeilInt(ymax - 0.5));
             if (tri.row1 <= tri.row0)
                 continue;
             tri.minX = static_cast<float>(std::min({wp[0].x, wp[1].x, wp[2].x}));
@@ -130,10 +292,23 @@ struct PaintDevice::RasterCache {
                 tri.inv[1][0] = -j10 / jd;
                 tri.inv[1][1] = j00 / jd;
             }
+            for (int e = 0; e < 3; ++e) {
+                const int b = (e + 1) % 3;
+                tri.edges[e] = MakeEdge(tri.px[e], tri.py[e], tri.px[b], tri.py[b]);
+            }
+            tri.perBx[0] = tri.bx.x != 0.0 ? 1.0 / tri.bx.x : 0.0;
+            tri.perBx[1] = tri.bx.z != 0.0 ? 1.0 / tri.bx.z : 0.0;
             tris.push_back(tri);
         }
         if (tris.empty())
             return;
+        // Each triangle's rows, worked out once.
+        rows.clear();
+        for (RasterTri& t : tris) {
+            t.colsAt = rows.size();
+            for (int j = t.row0; j < t.row1; ++j)
+                rows.push_back(MakeRow(t, j));
+        }
         float x0 = tris[0].minX, x1 = tris[0].maxX, z0 = tris[0].minZ, z1 = tris[0].maxZ;
         for (const auto& t : tris) {
             x0 = std::min(x0, t.minX);
@@ -278,7 +453,10 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
         for (std::uint32_t t = 0; t < cache.tris.size(); ++t)
             triList_[t] = t;
     }
-    const int w = target.Width();
+    // Row by row, and within a row the triangles in ascending order: every texel still meets
+    // the triangles that cover it in triangle order, and a row's spans come together, so the
+    // spans of neighbouring triangles that map the row alike join into one.
+    rowTris_.clear();
     for (std::uint32_t t : triList_) {
         const RasterTri& tri = cache.tris[t];
         int r0 = tri.row0, r1 = tri.row1;
@@ -294,81 +472,111 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
                     ymax = std::max(ymax, y);
                 }
             }
-            r0 = std::max(r0, static_cast<int>(std::floor(ymin - 1.0)));
-            r1 = std::min(r1, static_cast<int>(std::ceil(ymax + 1.0)));
+            r0 = std::max(r0, FloorInt(ymin - 1.0));
+            r1 = std::min(r1, CeilInt(ymax + 1.0));
         }
-        for (int j = r0; j < r1; ++j) {
-            const double y = j + 0.5;
-            double xs[2];
-            int n = 0;
-            for (int e = 0; e < 3 && n < 2; ++e) {
-                const int a = e, b = (e + 1) % 3;
-                const double ya = tri.py[a], yb = tri.py[b];
-                const double lo = std::min(ya, yb), hi = std::max(ya, yb);
-                if (lo == hi || y < lo || y >= hi)
-                    continue;
-                xs[n++] = EdgeCross(tri.px[a], ya, tri.px[b], yb, y);
-            }
-            if (n < 2)
-                continue;
-            const double xl = std::min(xs[0], xs[1]), xr = std::max(xs[0], xs[1]);
-            int i0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
-            int i1 = std::min(w, static_cast<int>(std::ceil(xr - 0.5)));
-            const glm::dvec3 rowBase = tri.a + tri.by * y + tri.bx * 0.5;
-            if (boxed) {
-                // Columns whose world x and z can fall in the box, one texel of slack.
-                const double bxs[2] = {tri.bx.x, tri.bx.z};
-                const double bases[2] = {rowBase.x, rowBase.z};
-                const double los[2] = {box.minX, box.minZ}, his[2] = {box.maxX, box.maxZ};
-                for (int k = 0; k < 2 && i0 < i1; ++k) {
-                    if (std::abs(bxs[k]) < 1e-15) {
-                        if (bases[k] < los[k] - 1e-6 || bases[k] > his[k] + 1e-6)
-                            i1 = i0;
-                        continue;
-                    }
-                    double ta = (los[k] - bases[k]) / bxs[k];
-                    double tb = (his[k] - bases[k]) / bxs[k];
-                    if (ta > tb)
-                        std::swap(ta, tb);
-                    i0 = std::max(i0, static_cast<int>(std::floor(ta)) - 1);
-                    i1 = std::min(i1, static_cast<int>(std::ceil(tb)) + 2);
-                }
-            }
-            if (i1 <= i0)
-                continue;
-            PaintSpan s;
-            s.row = j;
-            s.i0 = i0;
-            s.i1 = i1;
-            s.base = glm::vec3(rowBase);
-            s.step = glm::vec3(tri.bx);
-            spans_.push_back(s);
-            stats_.texelsVisited += static_cast<std::uint64_t>(i1 - i0);
+        // A triangle well inside the box keeps all of its columns: the box cannot narrow them.
+        const float m = 1e-5f * (1.0f + std::max({std::fabs(box.minX), std::fabs(box.maxX),
+                                                  std::fabs(box.minZ), std::fabs(box.maxZ)}));
+        const bool inBox = !boxed || (tri.minX > box.minX + m && tri.maxX < box.maxX - m &&
+                                      tri.minZ > box.minZ + m && tri.maxZ < box.maxZ - m);
+        if (r1 > r0)
+            rowTris_.push_back({r0, r1, t, inBox});
+    }
+    // Sorted by first row; triangles of one first row stay in ascending order.
+    std::stable_sort(rowTris_.begin(), rowTris_.end(),
+                     [](const RowTri& a, const RowTri& b) { return a.r0 < b.r0; });
+    active_.clear();
+    std::size_t next = 0;
+    for (int j = rowTris_.empty() ? 0 : rowTris_.front().r0;
+         next < rowTris_.size() || !active_.empty(); ++j) {
+        std::erase_if(active_, [j](const RowTri& a) { return a.r1 <= j; });
+        for (; next < rowTris_.size() && rowTris_[next].r0 == j; ++next)
+            active_.insert(
+                std::upper_bound(active_.begin(), active_.end(), rowTris_[next],
+                                 [](const RowTri& a, const RowTri& b) { return a.t < b.t; }),
+                rowTris_[next]);
+        if (active_.empty() && next < rowTris_.size()) {
+            j = rowTris_[next].r0 - 1;
+            continue;
+        }
+        for (const RowTri& a : active_) {
+            const RasterTri& tri = cache.tris[a.t];
+            RowSpan(tri, j, cache.rows[tri.colsAt + static_cast<std::size_t>(j - tri.row0)],
+                    target.Width(), a.inBox ? nullptr : &box, spans_, stats_.texelsSpanned);
         }
     }
     ++stats_.draws;
     if (!spans_.empty())
-        material.Shader()->Shade(material, target, spans_);
+        stats_.texelsVisited += material.Shader()->Shade(material, target, spans_);
 }
 
 namespace {
 
-void CopyRect(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
-    const int w = src.Width();
+// Columns [x0, x1) of row j, same size and place in both.
+void CopyRow(const RenderTarget& src, RenderTarget& dst, int j, int x0, int x1) {
     if (src.Format() == TargetFormat::Rgba8 && dst.Format() == TargetFormat::Rgba8) {
-        for (int j = r.y0; j < r.y1; ++j) {
-            const std::size_t o = (static_cast<std::size_t>(j) * w + r.x0) * 4;
-            std::memcpy(dst.Bytes() + o, src.Bytes() + o,
-                        static_cast<std::size_t>(r.x1 - r.x0) * 4);
-        }
+        const std::size_t o = (static_cast<std::size_t>(j) * src.Width() + x0) * 4;
+        std::memcpy(dst.Bytes() + o, src.Bytes() + o, static_cast<std::size_t>(x1 - x0) * 4);
         return;
     }
     float t[4];
-    for (int j = r.y0; j < r.y1; ++j)
-        for (int i = r.x0; i < r.x1; ++i) {
-            src.ReadTexel(i, j, t);
-            dst.WriteTexel(i, j, t);
+    for (int i = x0; i < x1; ++i) {
+        src.ReadTexel(i, j, t);
+        dst.WriteTexel(i, j, t);
+    }
+}
+
+void CopyRect(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
+    const int w = src.Width();
+    if (r.x0 == 0 && r.x1 == w && src.Format() == TargetFormat::Rgba8 &&
+        dst.Format() == TargetFormat::Rgba8) {
+        // Whole rows lie back to back: one copy.
+        const std::size_t o = static_cast<std::size_t>(r.y0) * w * 4;
+        std::memcpy(dst.Bytes() + o, src.Bytes() + o,
+                    static_cast<std::size_t>(r.y1 - r.y0) * w * 4);
+    } else {
+        for (int j = r.y0; j < r.y1; ++j)
+            CopyRow(src, dst, j, r.x0, r.x1);
+    }
+    dst.MarkDirty(r);
+}
+
+// The texels of the source's rows that changed, each row from its first to its last.
+void CopyDirtyRows(const RenderTarget& src, RenderTarget& dst, const TexelRect& r) {
+    for (int j = r.y0; j < r.y1; ++j) {
+        const auto [x0, x1] = src.DirtyColumns(j);
+        if (x0 < x1) {
+            CopyRow(src, dst, j, x0, x1);
+            dst.MarkDirtyRow(j, x0, x1);
         }
+    }
+}
+
+std::uint32_t Load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The four channels of a texel in four 16-bit lanes, and back.
+std::uint64_t Spread(std::uint32_t texel) {
+    std::uint64_t x = texel;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+std::uint32_t Gather(std::uint64_t lanes) {
+    std::uint64_t x = lanes & 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<std::uint32_t>(x | (x >> 16));
+}
+
+// Per channel (a + b + c + d + 2) / 4 of four RGBA8 texels, all four channels at once: a
+// lane's sum stays below 1024, so nothing carries into the next lane.
+std::uint32_t RoundedMean(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    const std::uint64_t sum = Spread(a) + Spread(b) + Spread(c) + Spread(d) + 0x0002000200020002ull;
+    return Gather(sum >> 2);
 }
 
 // Bilinear sample of a created target at (u, v), clamped at the edges, as floats 0..1.
@@ -403,22 +611,20 @@ void PaintDevice::Blit(RenderTarget& source, RenderTarget& dest, Material* mater
         static const int mainTex = PropertyId("_MainTex");
         // Shared by the callers of this material, as a GPU blit binds its source.
         material->SetTexture(mainTex, TargetRef(source.shared_from_this()));
-        spans_.clear();
-        for (int j = 0; j < dh; ++j)
-            spans_.push_back({j, 0, dw, glm::vec3(0.0f), glm::vec3(0.0f)});
-        material->Shader()->Shade(*material, dest, spans_);
+        // Every row whole; kept from the last blit of the same size.
+        if (blitRows_.size() != static_cast<std::size_t>(dh) || blitRows_.front().i1 != dw) {
+            blitRows_.clear();
+            for (int j = 0; j < dh; ++j)
+                blitRows_.push_back({j, 0, dw, glm::vec3(0.0f), glm::vec3(0.0f)});
+        }
+        material->Shader()->Shade(*material, dest, blitRows_);
         return;
     }
     if (source.Width() == dw && source.Height() == dh) {
-        TexelRect r{0, 0, dw, dh};
-        if (dirtyOnly) {
-            auto d = source.PeekDirtyRect();
-            if (!d)
-                return;
-            r = *d;
-        }
-        CopyRect(source, dest, r);
-        dest.MarkDirty(r);
+        if (!dirtyOnly)
+            CopyRect(source, dest, {0, 0, dw, dh});
+        else if (const auto d = source.PeekDirtyRect())
+            CopyDirtyRows(source, dest, *d);
         return;
     }
     const bool point = source.Desc().filter == TargetFilter::Point;
@@ -436,10 +642,9 @@ void PaintDevice::Blit(RenderTarget& source, RenderTarget& dest, Material* mater
             std::uint8_t* out = d + static_cast<std::size_t>(j) * dw * 4;
             for (int i = 0; i < dw; ++i) {
                 const std::size_t c = static_cast<std::size_t>(kx * i + kx / 2 - 1) * 4;
-                for (int k = 0; k < 4; ++k) {
-                    const unsigned sum = r0[c + k] + r0[c + 4 + k] + r1[c + k] + r1[c + 4 + k];
-                    out[i * 4 + k] = static_cast<std::uint8_t>((sum + 2) / 4);
-                }
+                const std::uint32_t t = RoundedMean(Load32(r0 + c), Load32(r0 + c + 4),
+                                                    Load32(r1 + c), Load32(r1 + c + 4));
+                std::memcpy(out + static_cast<std::size_t>(i) * 4, &t, 4);
             }
         }
         dest.MarkAllDirty();

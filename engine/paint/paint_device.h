@@ -32,7 +32,8 @@ public:
         commands_.push_back(DrawMeshCmd{std::move(mesh), objectToWorld, std::move(material)});
     }
     // Source to destination, optionally through a material (its "_MainTex" is the source);
-    // `dirtyOnly` copies only the source's dirty rectangle on a same-size plain copy.
+    // `dirtyOnly` copies, on a same-size plain copy, only what changed in the source: each row
+    // of its dirty rectangle from its first to its last changed texel.
     void Blit(TargetRef source, TargetRef dest, std::shared_ptr<Material> material = nullptr,
               bool dirtyOnly = false) {
         commands_.push_back(
@@ -97,7 +98,12 @@ using ReadbackPtr = std::shared_ptr<ReadbackRequest>;
 
 struct PaintDeviceStats {
     std::uint64_t draws = 0;
+    // Texels the draws' kernels really looked at.
     std::uint64_t texelsVisited = 0;
+    // Texels of the spans the rasteriser handed to the kernels: the rows' covered columns near
+    // the kernel's box. Kept beside `texelsVisited` so traffic figures stay comparable when a
+    // kernel learns to skip more of its spans.
+    std::uint64_t texelsSpanned = 0;
     std::uint64_t blits = 0;
 };
 
@@ -164,8 +170,17 @@ private:
     std::map<std::string, ProgramPtr, std::less<>> programs_;
     std::vector<std::unique_ptr<RasterCache>> caches_;
     std::vector<PaintSpan> spans_;
+    std::vector<PaintSpan> blitRows_;
     std::vector<std::uint32_t> triMarks_;
     std::vector<std::uint32_t> triList_;
+    // A triangle's rows [r0, r1) in a draw, and whether the draw's box leaves its columns be.
+    struct RowTri {
+        int r0, r1;
+        std::uint32_t t;
+        bool inBox;
+    };
+    std::vector<RowTri> rowTris_;
+    std::vector<RowTri> active_;
     std::uint32_t markEpoch_ = 0;
     std::shared_ptr<ReadbackRequest::FrameState> frames_;
     std::vector<ReadbackPtr> inFlight_;

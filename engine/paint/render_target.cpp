@@ -46,6 +46,8 @@ bool RenderTarget::Create() {
     }
     created_ = true;
     dirty_.reset();
+    dirtyRows_.clear();
+    ++version_;
     return true;
 }
 
@@ -56,6 +58,8 @@ void RenderTarget::Release() {
     floats_.shrink_to_fit();
     created_ = false;
     dirty_.reset();
+    dirtyRows_.clear();
+    ++version_;
 }
 
 std::size_t RenderTarget::ByteSize() const {
@@ -75,6 +79,7 @@ void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
 void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
     if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height)
         return;
+    ++version_;
     const std::size_t o = (static_cast<std::size_t>(j) * desc_.width + i) * 4;
     for (int c = 0; c < 4; ++c) {
         if (desc_.format == TargetFormat::Rgba8)
@@ -88,6 +93,7 @@ void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
 void RenderTarget::Fill(const float rgba[4]) {
     if (!created_)
         return;
+    ++version_;
     const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height;
     if (desc_.format == TargetFormat::Rgba8) {
         const std::uint8_t b[4] = {ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]),
@@ -105,11 +111,35 @@ void RenderTarget::MarkDirty(const TexelRect& r) {
     const TexelRect c = r.Intersect({0, 0, desc_.width, desc_.height});
     if (c.Empty())
         return;
+    for (int j = c.y0; j < c.y1; ++j)
+        MarkDirtyRow(j, c.x0, c.x1);
+}
+
+void RenderTarget::MarkDirtyRow(int j, int x0, int x1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, desc_.width);
+    if (j < 0 || j >= desc_.height || x1 <= x0)
+        return;
+    if (dirtyRows_.empty())
+        dirtyRows_.assign(static_cast<std::size_t>(desc_.height), {0, 0});
+    auto& row = dirtyRows_[static_cast<std::size_t>(j)];
+    row = row.first < row.second ? std::pair{std::min(row.first, x0), std::max(row.second, x1)}
+                                 : std::pair{x0, x1};
+    const TexelRect c{x0, j, x1, j + 1};
     dirty_ = dirty_ ? dirty_->Union(c) : c;
+}
+
+std::pair<int, int> RenderTarget::DirtyColumns(int j) const {
+    if (!dirty_ || j < dirty_->y0 || j >= dirty_->y1)
+        return {0, 0};
+    return dirtyRows_[static_cast<std::size_t>(j)];
 }
 
 std::optional<TexelRect> RenderTarget::TakeDirtyRect() {
     auto r = dirty_;
+    if (r)
+        for (int j = r->y0; j < r->y1; ++j)
+            dirtyRows_[static_cast<std::size_t>(j)] = {0, 0};
     dirty_.reset();
     return r;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -48,12 +49,23 @@ public:
     void Release();
     bool IsCreated() const { return created_; }
 
-    // RGBA8 storage, 4 bytes per texel row after row; empty unless created as RGBA8.
-    std::uint8_t* Bytes() { return bytes_.data(); }
+    // RGBA8 storage, 4 bytes per texel row after row; empty unless created as RGBA8. The
+    // writable form counts as a change (see ContentVersion).
+    std::uint8_t* Bytes() {
+        ++version_;
+        return bytes_.data();
+    }
     const std::uint8_t* Bytes() const { return bytes_.data(); }
     // RGBA32F storage, 4 floats per texel.
-    float* Floats() { return floats_.data(); }
+    float* Floats() {
+        ++version_;
+        return floats_.data();
+    }
     const float* Floats() const { return floats_.data(); }
+    // Moves on every call that may change texels (Create, Release, WriteTexel, Fill and each
+    // writable Bytes or Floats), so what is worked out from the texels can be kept until it
+    // moves. Writes through a pointer kept from an earlier call are not seen: take it anew.
+    std::uint64_t ContentVersion() const { return version_; }
     std::size_t ByteSize() const;
 
     // Texel as floats 0..1 (RGBA8 scaled by 1/255); (0,0,0,0) outside or when not created.
@@ -62,9 +74,15 @@ public:
     // Every texel to one colour.
     void Fill(const float rgba[4]);
 
+    // What changed since the dirty state was last taken: the bounding rectangle, and for each
+    // row the columns from its first to its last changed texel.
     void MarkDirty(const TexelRect& r);
+    // Columns [x0, x1) of row j.
+    void MarkDirtyRow(int j, int x0, int x1);
     void MarkAllDirty() { MarkDirty({0, 0, desc_.width, desc_.height}); }
-    // The union of changed rectangles since the last call, then forgets it.
+    // Row j's changed columns [first, second); first >= second when none changed.
+    std::pair<int, int> DirtyColumns(int j) const;
+    // The union of changed rectangles since the last call, then forgets it (and the rows).
     std::optional<TexelRect> TakeDirtyRect();
     std::optional<TexelRect> PeekDirtyRect() const { return dirty_; }
 
@@ -75,6 +93,8 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::vector<float> floats_;
     std::optional<TexelRect> dirty_;
+    std::vector<std::pair<int, int>> dirtyRows_;  // per row, once anything was marked
+    std::uint64_t version_ = 0;
 };
 
 using TargetPtr = std::shared_ptr<RenderTarget>;

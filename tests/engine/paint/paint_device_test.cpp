@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,15 +13,23 @@
 namespace eng {
 namespace {
 
+std::uint64_t Texels(const std::vector<PaintSpan>& spans) {
+    std::uint64_t n = 0;
+    for (const auto& s : spans)
+        n += static_cast<std::uint64_t>(s.i1 - s.i0);
+    return n;
+}
+
 // Adds 1 to the red byte of every texel it is given: shows how often each texel was drawn.
 class CountShader : public FragmentShader {
 public:
     CountShader() : FragmentShader("Count") {}
-    void Shade(const Material&, RenderTarget& t,
-               const std::vector<PaintSpan>& spans) const override {
+    std::uint64_t Shade(const Material&, RenderTarget& t,
+                        const std::vector<PaintSpan>& spans) const override {
         for (const auto& s : spans)
             for (int i = s.i0; i < s.i1; ++i)
                 ++t.Bytes()[(static_cast<std::size_t>(s.row) * t.Width() + i) * 4];
+        return Texels(spans);
     }
 };
 
@@ -28,8 +37,8 @@ public:
 class WorldShader : public FragmentShader {
 public:
     WorldShader() : FragmentShader("World") {}
-    void Shade(const Material&, RenderTarget& t,
-               const std::vector<PaintSpan>& spans) const override {
+    std::uint64_t Shade(const Material&, RenderTarget& t,
+                        const std::vector<PaintSpan>& spans) const override {
         for (const auto& s : spans)
             for (int i = s.i0; i < s.i1; ++i) {
                 const glm::vec3 w = s.base + s.step * static_cast<float>(i);
@@ -39,6 +48,7 @@ public:
                 p[2] = w.z;
                 p[3] = 1.0f;
             }
+        return Texels(spans);
     }
 };
 
@@ -52,8 +62,8 @@ public:
         box = {c.x - r, c.z - r, c.x + r, c.z + r};
         return true;
     }
-    void Shade(const Material& m, RenderTarget& t,
-               const std::vector<PaintSpan>& spans) const override {
+    std::uint64_t Shade(const Material& m, RenderTarget& t,
+                        const std::vector<PaintSpan>& spans) const override {
         const glm::vec4 c = m.GetVector(PropertyId("_Centre"));
         const float r = m.GetFloat(PropertyId("_R"));
         for (const auto& s : spans)
@@ -63,6 +73,7 @@ public:
                 if (dx * dx + dz * dz <= r * r)
                     t.Bytes()[(static_cast<std::size_t>(s.row) * t.Width() + i) * 4 + 1] = 255;
             }
+        return Texels(spans);
     }
 };
 
@@ -135,6 +146,68 @@ TEST(PaintDeviceBlit, ReductionTo128IsTheRoundedMeanOfTheCentreBlock) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(o[k], tc.expected);
     }
+}
+
+TEST(RenderTarget, DirtyColumnsKeepEachRowsFirstAndLastChange) {
+    auto t = MakeTarget(16, 8);
+    t->MarkDirtyRow(2, 3, 5);
+    t->MarkDirtyRow(2, 9, 11);
+    t->MarkDirtyRow(5, 1, 2);
+    t->MarkDirtyRow(6, 14, 40);  // clipped to the target
+    EXPECT_EQ(t->DirtyColumns(2), (std::pair{3, 11})) << "one row's marks join";
+    EXPECT_EQ(t->DirtyColumns(5), (std::pair{1, 2}));
+    EXPECT_EQ(t->DirtyColumns(6), (std::pair{14, 16}));
+    const auto none = t->DirtyColumns(3);
+    EXPECT_GE(none.first, none.second);
+    EXPECT_EQ(t->PeekDirtyRect(), (TexelRect{1, 2, 16, 7}));
+    EXPECT_EQ(t->TakeDirtyRect(), (TexelRect{1, 2, 16, 7}));
+    const auto gone = t->DirtyColumns(2);
+    EXPECT_GE(gone.first, gone.second) << "taking the rectangle forgets the rows";
+}
+
+TEST(RenderTarget, ContentVersionMovesOnEveryWriteButNotOnReads) {
+    auto t = MakeTarget(4, 4);
+    const float c[4] = {1, 0, 0, 1};
+    std::uint64_t v = t->ContentVersion();
+    auto moved = [&] {
+        const bool m = t->ContentVersion() != v;
+        v = t->ContentVersion();
+        return m;
+    };
+    t->WriteTexel(1, 1, c);
+    EXPECT_TRUE(moved()) << "WriteTexel";
+    t->Fill(c);
+    EXPECT_TRUE(moved()) << "Fill";
+    t->Bytes()[0] = 7;
+    EXPECT_TRUE(moved()) << "writable Bytes";
+    float px[4];
+    t->ReadTexel(1, 1, px);
+    (void)std::as_const(*t).Bytes();
+    t->MarkDirty({0, 0, 1, 1});
+    EXPECT_FALSE(moved()) << "reads and dirty marks change no texel";
+    t->Create();
+    EXPECT_TRUE(moved()) << "Create";
+}
+
+TEST(PaintDeviceBlit, DirtyCopyTakesEachRowsChangedColumnsOnly) {
+    PaintDevice dev;
+    auto src = MakeTarget(8, 4);
+    auto dst = MakeTarget(8, 4);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    src->Fill(blue);
+    src->TakeDirtyRect();
+    src->WriteTexel(1, 0, red);
+    src->WriteTexel(6, 2, red);
+    dev.Blit(*src, *dst, nullptr, /*dirtyOnly=*/true);
+    float px[4];
+    dst->ReadTexel(1, 0, px);
+    EXPECT_EQ(px[0], 1.0f);
+    dst->ReadTexel(6, 2, px);
+    EXPECT_EQ(px[0], 1.0f);
+    dst->ReadTexel(1, 2, px);
+    EXPECT_EQ(px[2], 0.0f) << "inside the dirty rectangle but on no row's changed columns";
+    EXPECT_EQ(dst->DirtyColumns(0), (std::pair{1, 2}));
+    EXPECT_EQ(dst->DirtyColumns(2), (std::pair{6, 7}));
 }
 
 TEST(PaintDeviceBlit, SameSizeCopiesExactlyOrOnlyTheDirtyRect) {

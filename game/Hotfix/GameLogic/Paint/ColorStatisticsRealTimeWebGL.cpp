@@ -79,6 +79,29 @@ int ClassifyPaintTexel(const std::uint8_t rgba[4], const eng::Color& c1, const e
     return 0;
 }
 
+namespace {
+
+// The counting rule of ClassifyPaintTexel as tables over byte values: per channel which colour
+// it is near (bit 0 colour 1, bit 1 colour 2), and whether an alpha is counted at all. Each
+// entry comes from the same float test, so the class of a texel is the same.
+struct TexelTables {
+    std::uint8_t near[3][256];
+    bool counted[256];
+
+    TexelTables(const eng::Color& c1, const eng::Color& c2, float tol) {
+        const float first[3] = {c1.r, c1.g, c1.b}, second[3] = {c2.r, c2.g, c2.b};
+        for (int v = 0; v < 256; ++v) {
+            const float x = static_cast<float>(v) / 255.0f;
+            for (int ch = 0; ch < 3; ++ch)
+                near[ch][v] = static_cast<std::uint8_t>((std::fabs(x - first[ch]) < tol ? 1 : 0) |
+                                                        (std::fabs(x - second[ch]) < tol ? 2 : 0));
+            counted[v] = !(x < 0.1f);
+        }
+    }
+};
+
+}  // namespace
+
 eng::ProgramPtr MakeColorCounterProgram() {
     auto program = std::make_shared<eng::ComputeProgram>("ColorCounter");
     program->AddKernel("CSMain", [](const eng::KernelBindings& b, int groupsX, int groupsY, int) {
@@ -88,26 +111,29 @@ eng::ProgramPtr MakeColorCounterProgram() {
         if (!tex || !tex->IsCreated() || tex->Format() != eng::TargetFormat::Rgba8 || !buf ||
             !buf->IsValid() || buf->ByteSize() < 2 * sizeof(std::uint32_t))
             return;
-        const int w = std::min(b.Int(id.width), tex->Width());
-        const int h = std::min(b.Int(id.height), tex->Height());
-        const eng::Color a = Rgb(b.Vector(id.campA));
-        const eng::Color c = Rgb(b.Vector(id.campB));
-        const float tol = b.Float(id.threshold);
+        // One group covers 16 x 16 texels; together the groups cover this corner.
+        const int w = std::min({b.Int(id.width), tex->Width(), groupsX * 16});
+        const int h = std::min({b.Int(id.height), tex->Height(), groupsY * 16});
+        const TexelTables tables(Rgb(b.Vector(id.campA)), Rgb(b.Vector(id.campB)),
+                                 b.Float(id.threshold));
         const bool skip = b.Int(id.skipBlack) == 1;
-        std::uint32_t counts[3] = {0, 0, 0};
-        // One group covers 16 x 16 texels; each group's sums are added once, like the
-        // atomic adds of a GPU kernel.
-        for (int gy = 0; gy < groupsY; ++gy)
-            for (int gx = 0; gx < groupsX; ++gx)
-                for (int y = gy * 16; y < std::min(h, gy * 16 + 16); ++y)
-                    for (int x = gx * 16; x < std::min(w, gx * 16 + 16); ++x) {
-                        const std::uint8_t* t =
-                            tex->Bytes() + (static_cast<std::size_t>(y) * tex->Width() + x) * 4;
-                        ++counts[ClassifyPaintTexel(t, a, c, tol, skip)];
-                    }
+        std::uint32_t first = 0, second = 0;
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* t = tex->Bytes() + static_cast<std::size_t>(y) * tex->Width() * 4;
+            for (int x = 0; x < w; ++x, t += 4) {
+                const bool black = t[0] == 0 && t[1] == 0 && t[2] == 0;
+                const unsigned m =
+                    tables.counted[t[3]] && !(skip && black)
+                        ? tables.near[0][t[0]] & tables.near[1][t[1]] & tables.near[2][t[2]]
+                        : 0u;
+                first += m & 1u;
+                second += (m >> 1) & ~m & 1u;
+            }
+        }
+        // Added once, like the atomic adds of a GPU kernel.
         auto* words = buf->As<std::uint32_t>();
-        words[0] += counts[1];
-        words[1] += counts[2];
+        words[0] += first;
+        words[1] += second;
     });
     return program;
 }

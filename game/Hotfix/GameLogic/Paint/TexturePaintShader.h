@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hotfix/GameLogic/Paint/PaintBrushMap.h"
 #include "engine/paint/material.h"
 
 namespace Marrowfen::Quillory {
@@ -11,8 +12,12 @@ class TexturePaintShader : public eng::FragmentShader {
 public:
     TexturePaintShader();
     bool WorldBox(const eng::Material& m, eng::WorldBoxXZ& box) const override;
-    void Shade(const eng::Material& m, eng::RenderTarget& target,
-               const std::vector<eng::PaintSpan>& spans) const override;
+    std::uint64_t Shade(const eng::Material& m, eng::RenderTarget& target,
+                        const std::vector<eng::PaintSpan>& spans) const override;
+
+private:
+    // Worked out once per brush and kept with the kernel (main thread only, as every draw).
+    mutable PaintBrushMaps maps_;
 };
 
 }  // namespace Marrowfen::Quillory

@@ -35,14 +35,18 @@ int Id(const char* name) {
 class UnwrapWorldShader : public eng::FragmentShader {
 public:
     UnwrapWorldShader() : eng::FragmentShader("SplatUnwrapWorld") {}
-    void Shade(const eng::Material&, eng::RenderTarget& target,
-               const std::vector<eng::PaintSpan>& spans) const override {
-        for (const eng::PaintSpan& span : spans)
+    std::uint64_t Shade(const eng::Material&, eng::RenderTarget& target,
+                        const std::vector<eng::PaintSpan>& spans) const override {
+        std::uint64_t texels = 0;
+        for (const eng::PaintSpan& span : spans) {
             for (int i = span.i0; i < span.i1; ++i) {
                 const glm::vec3 p = span.base + span.step * static_cast<float>(i);
                 const float rgba[4] = {p.x, p.y, p.z, 1.f};
                 target.WriteTexel(i, span.row, rgba);
             }
+            texels += static_cast<std::uint64_t>(span.i1 - span.i0);
+        }
+        return texels;
     }
 };
 

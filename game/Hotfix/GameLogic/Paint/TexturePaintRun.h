@@ -1,0 +1,127 @@
+#pragma once
+
+// A row of a draw solved in double and painted: the stamp's edges and the brush's footprint are
+// decided for stretches of a row at once; only texels near an edge are tested one by one.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "Hotfix/GameLogic/Paint/TexturePaintDraw.h"
+
+namespace Marrowfen::Quillory::TexturePaint {
+
+// A span's texels in double: the offsets from the stamp and the shape's own coordinates are
+// affine in the column i. Solving them for the shape's edges and the brush's texels tells which
+// stretches of a span need no per-texel test; the floats of each texel round to within a margin
+// far below what is allowed for here, and a texel each side more.
+struct Line {
+    double ex, sx, ez, sz;  // dx = ex + sx * i, dz = ez + sz * i
+    double f0, fs, s0, ss;  // forward and side
+    double size;            // the magnitudes the texel's floats are rounded against
+    double far;             // no column of the row lies farther from 0
+};
+
+// The model of a span's row; `width` bounds its columns.
+Line LineOf(const Draw& d, const eng::PaintSpan& span, int width);
+
+// The columns t0 <= i <= t1 where the shape, grown by `grow` margins (shrunk when negative),
+// holds the texel.
+struct Range {
+    double t0 = -std::numeric_limits<double>::infinity();
+    double t1 = std::numeric_limits<double>::infinity();
+    bool none = false;
+
+    // Keeps the columns where c + slope * i lies within [a, b].
+    void Keep(double c, double slope, double a, double b) {
+        if (a > b) {
+            none = true;
+        } else if (std::fabs(slope) < 1e-30) {
+            none = none || c < a || c > b;
+        } else {
+            double u = (a - c) / slope, v = (b - c) / slope;
+            if (u > v)
+                std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+        }
+        none = none || t0 > t1;
+    }
+};
+
+// The shape's columns along a row, grown by `grow` margins (shrunk when negative).
+Range ShapeRange(const Draw& d, const Line& l, double grow);
+
+// Where along a span the brush is sampled: brush u and v affine in the column, each within its
+// margin of the texel's float.
+struct BrushLine {
+    // In brush texels plus one: column(i) = x0 + xs * i is the sample's u * width + 0.5, which
+    // truncates to its first texel plus one; row(i) alike. dx and dy are the margins.
+    double x0, xs, y0, ys;
+    double dx, dy;
+};
+
+BrushLine BrushLineOf(const Draw& d, const Line& l);
+
+// What the solving gives for a row's mapping. Spans of one row that map it all but alike (the
+// triangles of a grid differ in the last bits) share it: their difference stays a hundred times
+// below the margins.
+struct RowModel {
+    Line line;
+    Range outer, inner;
+    BrushLine brush;
+
+    void Solve(const Draw& d) {
+        outer = ShapeRange(d, line, 1.0);
+        inner = ShapeRange(d, line, -1.0);
+        brush = BrushLineOf(d, line);
+    }
+    // Whether `l` stays this close to the model over columns [i0, i1].
+    bool Fits(const Line& l, int i0, int i1) const {
+        auto off = [&](double i) {
+            return std::fabs(l.ex - line.ex + (l.sx - line.sx) * i) +
+                   std::fabs(l.ez - line.ez + (l.sz - line.sz) * i);
+        };
+        return std::max(off(i0), off(i1)) <= 1e-7 * line.size && l.size <= line.size * (1.0 + 1e-6);
+    }
+};
+
+// Paints one run of a row: spans back to back under one solved model. The shape's edges and
+// the brush's footprint are decided for stretches of the run at once; only texels near an edge
+// are tested one by one, each with its own span's mapping.
+class RunPainter {
+public:
+    int first = 0, last = -1;  // the changed columns [first, last]
+
+    // `row` and `src` are the row of the painted target and of the previous paint.
+    RunPainter(const Draw& d, const RowModel& model, std::uint8_t* row, const std::uint8_t* src,
+               const std::vector<const eng::PaintSpan*>& spans)
+        : d_(d), model_(model), row_(row), src_(src), spans_(spans) {}
+
+    // Paints the run; returns the texels looked at.
+    std::uint64_t Paint();
+
+private:
+    void Stretch(int a, int b);
+    void Write(int b0, int n, const float cover[kLanes]);
+    void Flat(int a, int b, float cover);
+    void Exact(int a, int b);
+    void ExactIn(const eng::PaintSpan& span, int a, int b);
+    void Note(int a, int b) {
+        first = std::min(first, a);
+        last = std::max(last, b - 1);
+    }
+
+    const Draw& d_;
+    const RowModel& model_;
+    std::uint8_t* row_;
+    const std::uint8_t* src_;
+    const std::vector<const eng::PaintSpan*>& spans_;
+    int ia_ = 0, ib_ = 0;
+    Lanes lanes_;
+};
+
+}  // namespace Marrowfen::Quillory::TexturePaint
