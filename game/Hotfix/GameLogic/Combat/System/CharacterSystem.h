@@ -177,6 +177,8 @@ public:
     BaseCombatModel* GetModel(EModelType type) const;
     // The models in their walk order (Born, Dead, Dive, Idle, Move, Shot, Skill).
     const ModelMap& Models() const { return mModels; }
+    // Replaces the model of that type in its place of the walk order (tests put probes in).
+    void ReplaceModel(EModelType type, std::unique_ptr<BaseCombatModel> model);
 
     void Dispose();
     bool IsDisposed() const { return mDisposed; }

@@ -104,6 +104,14 @@ bool CharacterSystem::IsModelRunning(EModelType type) const {
     return model != nullptr && model->MState() == EModelState::Running;
 }
 
+void CharacterSystem::ReplaceModel(EModelType type, std::unique_ptr<BaseCombatModel> model) {
+    if (std::unique_ptr<BaseCombatModel>* slot = mModels.Find(type)) {
+        if (*slot)
+            (*slot)->Release();
+        *slot = std::move(model);
+    }
+}
+
 BaseCombatModel* CharacterSystem::GetModel(EModelType type) const {
     const std::unique_ptr<BaseCombatModel>* model = mModels.Find(type);
     return model != nullptr ? model->get() : nullptr;

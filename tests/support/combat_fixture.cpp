@@ -1,0 +1,441 @@
+#include "tests/support/combat_fixture.h"
+
+#include <fmt/format.h>
+
+#include "Hotfix/GameAudioMgr.h"
+#include "Hotfix/GameLogic/Base/EventId.h"
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Base/ProfileServices.h"
+#include "Hotfix/GameLogic/Base/StaticValue.h"
+#include "Hotfix/GameLogic/Combat/BulletManager.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
+#include "Hotfix/GameLogic/Combat/View/HeadBar.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
+#include "Hotfix/GameLogic/Effect/EffectManager.h"
+#include "Hotfix/GameLogic/Effect/register_effect_types.h"
+#include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
+#include "Other/GameConfig.h"
+#include "SDK/Event/EventCenter.h"
+#include "engine/anim/animator.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_surface.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/mesh.h"
+#include "tests/support/anim_graphs.h"
+#include "tools/tablec/table_access.h"
+
+namespace combat_test {
+
+namespace Q = Marrowfen::Quillory;
+namespace CE = Marrowfen::Quillory::CombatEventDefine;
+
+namespace {
+
+constexpr int kFloorLayer = 6;
+constexpr int kWallLayer = 26;
+
+// The role graph of the generated templates, with one clip per state.
+constexpr const char* kRoleGraph = R"({
+  "parameters": [
+    {"name": "Move", "kind": "bool"}, {"name": "Skill", "kind": "bool"},
+    {"name": "BackorForward", "kind": "float"}, {"name": "LeftorRight", "kind": "float"},
+    {"name": "Skillspeed", "kind": "float", "default": 1},
+    {"name": "SkillTrigger", "kind": "trigger"}, {"name": "PrepareSkillTrigger", "kind": "trigger"}],
+  "layers": [
+    {"name": "Base", "defaultState": "Idle",
+     "states": [{"name": "Idle", "clip": "Loop"}, {"name": "Run", "clip": "Loop"}],
+     "transitions": [
+       {"from": "Idle", "to": "Run", "conditions": [{"parameter": "Move", "mode": "true"}]},
+       {"from": "Run", "to": "Idle", "conditions": [{"parameter": "Move", "mode": "false"}]}]},
+    {"name": "Shoot", "weight": 0, "defaultState": "Shoot",
+     "states": [{"name": "Shoot", "clip": "Loop"}]},
+    {"name": "Skill", "weight": 0, "defaultState": "Empty",
+     "states": [{"name": "Empty"}, {"name": "Skill", "clip": "Once", "speedParameter": "Skillspeed"},
+                {"name": "Prepare", "clip": "Once"}],
+     "transitions": [
+       {"from": "Empty", "to": "Skill", "conditions": [{"parameter": "SkillTrigger", "mode": "true"}]},
+       {"from": "Skill", "to": "Empty", "exitTime": 1},
+       {"from": "Empty", "to": "Prepare",
+        "conditions": [{"parameter": "PrepareSkillTrigger", "mode": "true"}]},
+       {"from": "Prepare", "to": "Empty", "exitTime": 1}]}]})";
+
+// Steps the fighters in seat order during the frame hooks, as their views do.
+class FighterStepper : public eng::Component {
+public:
+    std::vector<std::weak_ptr<CharacterSystem>> fighters;
+    void OnFrame() override {
+        if (Q::CombatLogicSingleton::isInstanceAlive() &&
+            Q::CombatLogicSingleton::Instance().IsPauseCombat)
+            return;
+        const float dt = static_cast<float>(eng::Engine::Current()->Clock().DeltaTime());
+        for (const auto& weak : fighters)
+            if (auto fighter = weak.lock()) {
+                fighter->BeforeUpdate();
+                fighter->Update(dt);
+                fighter->LateUpdate();
+            }
+    }
+};
+
+template <class Row>
+void Put(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
+         const std::vector<Row>& rows) {
+    cfg::TableByteWriter w;
+    w.WriteSize(static_cast<std::int32_t>(rows.size()));
+    for (const auto& row : rows)
+        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
+    files[file] = w.Take();
+}
+
+std::string Joined(const char* name, const std::string& args) {
+    return args.empty() ? std::string(name) : fmt::format("{}({})", name, args);
+}
+
+}  // namespace
+
+void ScriptedController::DisableController(glm::vec3, glm::quat) {
+    ++disables;
+    if (journal != nullptr)
+        journal->push_back("DisableController");
+}
+
+void ScriptedController::EnableController() {
+    ++enables;
+    if (journal != nullptr)
+        journal->push_back("EnableController");
+}
+
+CombatTest::CombatTest() {
+    Q::RegisterGameModeTypes(engine().Types());
+    Q::RegisterEffectTypes(engine().Types());
+    Q::StaticValue::InitAnimatorStringToHash();
+    Q::EffectManager::ResetDisposedFlag();
+    Q::EffectManager::Instance().Release();
+    Q::EffectManager::ResetDisposedFlag();
+    Q::ProfileServices::SetRandom(
+        [this](int a, int) {
+            if (scriptedInts.empty())
+                return a;
+            const int v = scriptedInts.front();
+            scriptedInts.pop_front();
+            return v;
+        },
+        [this](float a, float b) {
+            floatRanges.emplace_back(a, b);
+            if (scriptedFloats.empty())
+                return a;
+            const float v = scriptedFloats.front();
+            scriptedFloats.pop_front();
+            return v;
+        });
+    for (int role = 1001; role <= 1006; ++role) {
+        auto r = Blank<F::Role>();
+        r.Id = role;
+        r.NormalAtkId = role * 10 + 1;
+        r.Skill = role * 10 + 2;
+        r.CombatSkinScale = 1.f;
+        r.AutoLockDist = 6.f;
+        r.AutoLockAngle = 30.f;
+        r.SkillAutoLockDist = 8.f;
+        r.SkillAutoLockAngle = 40.f;
+        roles.push_back(r);
+        auto l = Blank<F::RoleLevel>();
+        l.Id = role * 1000 + 1;
+        l.RoleId = role;
+        l.Level = 1;
+        l.MaxHp = 1000;
+        l.Atk = 100;
+        l.AtkSpeed = 4;
+        l.NormalMoveSpeed = 5.f;
+        l.DiveMoveSpeed = 8.f;
+        l.SkillMoveSpeed = 3.f;
+        l.DiveCureSpeed = 50.f;
+        levels.push_back(l);
+        for (int k = 1; k <= 2; ++k) {
+            auto s = Blank<F::Skill>();
+            s.Id = role * 10 + k;
+            s.SkillType = F::SkillType::ShotBullet;
+            s.Param1 = role * 10 + k;
+            s.Damagemultipler = 15000;
+            s.PaintMin = 0.5f;
+            s.PaintMax = 1.0f;
+            skills.push_back(s);
+            auto t = Blank<F::Trajectory>();
+            t.Id = role * 10 + k;
+            t.HoriDist = 8.f;
+            trajectories.push_back(t);
+        }
+    }
+}
+
+CombatTest::~CombatTest() {
+    if (recording_) {
+        auto& events = GameBase::EventCenter::Instance();
+        events.RemoveAllListener(Q::EventId::BreakRole03Skill);
+        events.RemoveAllListener(Q::EventId::ForbidCombatOperation);
+        events.RemoveAllListener(Q::EventId::ShowBornEffect);
+    }
+    group_.RemoveAllListener();
+    Q::ProfileServices::SetRandom(nullptr, nullptr);
+    Q::EffectManager::ResetDisposedFlag();
+    Q::EffectManager::Instance().Release();
+    Q::EffectManager::ResetDisposedFlag();
+}
+
+F::Role* CombatTest::Role(int id) {
+    for (auto& r : roles)
+        if (r.Id == id)
+            return &r;
+    return nullptr;
+}
+
+F::RoleLevel* CombatTest::Level(int id) {
+    for (auto& r : levels)
+        if (r.Id == id)
+            return &r;
+    return nullptr;
+}
+
+F::Skill* CombatTest::SkillRow(int id) {
+    for (auto& r : skills)
+        if (r.Id == id)
+            return &r;
+    return nullptr;
+}
+
+F::Buff& CombatTest::AddBuff(int id, int attributeId, int value, int percent, float delay,
+                             float time) {
+    auto b = Blank<F::Buff>();
+    b.Id = id;
+    b.AttributeId = attributeId;
+    b.ChangeValue = value;
+    b.ChangePercentage = percent;
+    b.Delay = delay;
+    b.Time = time;
+    buffs.push_back(b);
+    return buffs.back();
+}
+
+void CombatTest::InstallTables() {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    Put(files, "ferrowick_tbrole", roles);
+    Put(files, "ferrowick_tbrolelevel", levels);
+    Put(files, "ferrowick_tbskill", skills);
+    Put(files, "ferrowick_tbtrajectory", trajectories);
+    Put(files, "ferrowick_tbbuff", buffs);
+    Put(files, "ferrowick_tbcombatitem", combatItems);
+    Put(files, "ferrowick_tbgameconfig", gameConfigs);
+    Put(files, "ferrowick_tbaicharacter", aiCharacters);
+    Put(files, "ferrowick_tbeffect", effects);
+    auto& data = Q::GameDataMgr::Instance();
+    data.ConfigTables = std::make_unique<const cfg::Tables>([&files](const std::string& file) {
+        auto it = files.find(file);
+        return cfg::TableByteReader(it == files.end() ? std::vector<std::uint8_t>{0} : it->second);
+    });
+    auto config = std::make_shared<::GameConfig>();
+    for (int i = 0; i < 9; ++i)
+        config->CampColorAry.push_back(eng::Color{i / 10.f, 0.f, 0.f, 1.f});
+    config->CampFGColorAry = config->CampColorAry;
+    data.GameConfig = config;
+}
+
+void CombatTest::PrepareEffects(const std::vector<std::string>& templates) {
+    for (const std::string& name : templates)
+        content.Write("Bundles/Effects/" + name + ".template.json",
+                      R"({"objects": [{"id": 1, "name": ")" + name +
+                          R"(", "components": [{"id": 2, "type": "eng.ParticleSystem"}]}]})");
+    BuildContent();
+    eng::Engine::Current()->Assets().SetDefaultPackage(InitOffline());
+    auto& effectsMgr = Q::EffectManager::Instance();
+    effectsMgr.InitializeNew(true);
+    eng::CancellationSource cts;
+    std::vector<Q::WeightedLoadHandle> loads;
+    std::vector<Q::WeightedInstantiate> instances;
+    for (auto& t : effectsMgr.GetPreloadEffectsList(loads, 1.f, cts.Token()))
+        t.Forget();
+    for (auto& l : loads)
+        ASSERT_TRUE(StepUntilDone(l.handle));
+    for (auto& t : effectsMgr.GetInstantiateAsyncList(loads, instances, 1.f, cts.Token()))
+        t.Forget();
+    for (auto& i : instances)
+        ASSERT_TRUE(StepUntilDone(i.operation));
+    effectsMgr.OnEffectGOPreloaded(instances);
+}
+
+void CombatTest::BuildArena() {
+    eng::GameObject& floor = world().CreateObject("Floor");
+    floor.SetLayer(kFloorLayer);
+    auto mesh = std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("Floor", 20, 20, 20, 20));
+    floor.AddComponent<eng::MeshCollider>().SetMesh(mesh);
+    eng::GameObject& wall = world().CreateObject("Wall");
+    wall.SetLayer(kWallLayer);
+    wall.GetTransform().SetPosition({5.5f, 1.f, 0.f});
+    wall.GetTransform().SetLocalScale({1.f, 2.f, 6.f});
+    wall.AddComponent<eng::BoxCollider>();
+    world().CreateObject("Navigation").AddComponent<eng::NavSurface>();
+    Step();
+}
+
+Q::CombatLogicSingleton& CombatTest::Controller(GamePlayStateType mode) {
+    auto& controller = Q::CombatLogicSingleton::Instance();
+    controller.playState = mode;
+    controller.localPlayerId = Q::GameDataMgr::Instance().MRoomData().LocalPlayerId;
+    Q::BulletManager::Instance().Initialize();
+    return controller;
+}
+
+void CombatTest::Seat(int playerId, int roleId, CombatCamp camp, bool local, int factor, int aiId) {
+    auto& room = Q::GameDataMgr::Instance().MRoomData();
+    room.AddPlayer(playerId, roleId * 1000 + 1, aiId, factor, {}, camp,
+                   "p" + std::to_string(playerId));
+    if (local && room.LocalPlayerId == 0)
+        room.LocalPlayerId = playerId;
+    if (Q::CombatLogicSingleton::isInstanceAlive())
+        Q::CombatLogicSingleton::Instance().localPlayerId = room.LocalPlayerId;
+}
+
+Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
+    Fighter f;
+    f.id = playerId;
+    auto& room = Q::GameDataMgr::Instance().MRoomData();
+    const int roleId = room.GetRoleLevelConfiId(playerId) / 1000;
+    eng::GameObject& root = world().CreateObject("Role" + std::to_string(roleId));
+    root.GetTransform().SetPosition(spawn);
+    auto& view = root.AddComponent<Q::PlayerView>();
+    f.view = &view;
+    f.mover = &root.AddComponent<eng::CharacterMover>();
+    f.agent = &root.AddComponent<eng::NavAgent>();
+    auto child = [&root, this](const std::string& name, glm::vec3 at) -> eng::GameObject& {
+        eng::GameObject& o = world().CreateObject(name);
+        o.GetTransform().SetParent(&root.GetTransform(), false);
+        o.GetTransform().SetLocalPosition(at);
+        return o;
+    };
+    child("HP_RoleRoot", glm::vec3(0.f));
+    child("HP_Shot", {0.f, 1.f, 0.6f});
+    eng::GameObject& bar = child("HeadBar", {0.f, 2.6f, 0.f});
+    f.headBar = &bar.AddComponent<Q::HeadBar>();
+    eng::GameObject& body = child("Pfb_SkinC" + std::to_string(roleId) + "0_1", glm::vec3(0.f));
+    eng::testing::AnimLibrary clips;
+    clips.AddClip("Loop", R"({"length": 0.4, "loop": true})");
+    clips.AddClip("Once", R"({"length": 0.6})");
+    f.animator = &body.AddComponent<eng::Animator>();
+    f.animator->SetGraph(clips.Graph(kRoleGraph));
+    view.headBar = eng::Ref<Q::HeadBar>(f.headBar);
+    view.playerAnimator = eng::Ref<eng::Animator>(f.animator);
+    view.roleSingleView = eng::Ref<eng::GameObject>(&body);
+    view.MBormPos = spawn;
+    view.MBornRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+    view.RegisterHangingPoints();
+    root.SetLayer(room.LocalPlayerId == playerId ? Q::StaticValue::LAYER_MAINPLAYER
+                                                 : Q::StaticValue::LAYER_ENEMYPLAYER);
+
+    f.controller = std::make_shared<ScriptedController>();
+    f.system = std::make_shared<CharacterSystem>();
+    const Q::RoomInfo* info = room.Find(playerId);
+    const bool built = f.system->InitSystem(
+        &view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
+        info != nullptr ? info->FactorId : 1,
+        Q::InputControllerRef(std::shared_ptr<Q::IInputController>(f.controller)), nullptr);
+    if (ok != nullptr)
+        *ok = built;
+    if (built) {
+        view.SetSystem(f.system);
+        f.system->StartBorn();
+        if (Q::CombatLogicSingleton::isInstanceAlive())
+            Q::CombatLogicSingleton::Instance().mSystems.emplace(playerId, f.system);
+        FighterStepper* stepper = nullptr;
+        for (auto* s : world().FindComponents<FighterStepper>())
+            stepper = s;
+        if (stepper == nullptr)
+            stepper = &world().CreateObject("FighterStepper").AddComponent<FighterStepper>();
+        stepper->fighters.push_back(f.system);
+    }
+    seatOrder_.push_back(playerId);
+    return fighters_[playerId] = f;
+}
+
+void CombatTest::Frame(int n) {
+    Step(n);
+}
+
+Q::GameAudioMgr& CombatTest::Audio() {
+    if (Q::GameAudioMgr::Instance == nullptr)
+        world().CreateObject("GameAudioMgr").AddComponent<Q::GameAudioMgr>();
+    return *Q::GameAudioMgr::Instance;
+}
+
+void CombatTest::Record() {
+    if (recording_)
+        return;
+    recording_ = true;
+    Listen();
+}
+
+void CombatTest::Listen() {
+    auto note = [this](const char* name, std::string args = {}) {
+        heard.push_back(Joined(name, args));
+    };
+    auto on = [this, note]<class M>(const char* name, auto describe) {
+        group_.Add<M>(eng::Delegate<void(const M&)>(
+            this, name, [note, name, describe](const M& m) { note(name, describe(m)); }));
+    };
+    auto none = [](const auto&) { return std::string(); };
+    auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+    on.template operator()<CE::StartCombat>("StartCombat", none);
+    on.template operator()<CE::ShotJoyPressChanged>(
+        "ShotJoyPressChanged", [flag](const auto& m) { return flag(m.MCurPressed); });
+    on.template operator()<CE::SkillJoyPressChanged>(
+        "SkillJoyPressChanged", [flag](const auto& m) { return flag(m.MCurPressed); });
+    on.template operator()<CE::OnAttributeValueChangedByBuff>("OnAttributeValueChangedByBuff",
+                                                              none);
+    on.template operator()<CE::FireCameraShake>(
+        "FireCameraShake", [](const auto& m) { return std::to_string(m.MConfigId); });
+    on.template operator()<CE::ShowScreenFrameEft>(
+        "ShowScreenFrameEft", [flag](const auto& m) { return flag(m.MIsShow); });
+    on.template operator()<CE::ShowScreenSpeedEft>("ShowScreenSpeedEft", [flag](const auto& m) {
+        return flag(m.MIsShow) + "," + std::to_string(m.MType);
+    });
+    on.template operator()<CE::ShowHpBar>("ShowHpBar",
+                                          [flag](const auto& m) { return flag(m.MIsShow); });
+    on.template operator()<CE::WaitForRevive>(
+        "WaitForRevive", [](const auto& m) { return fmt::format("{}", m.MWaitSeconds); });
+    on.template operator()<CE::BroadcastKillInfo>("BroadcastKillInfo", [](const auto& m) {
+        return fmt::format("{},{},{},{}", m.MAtkerName, m.MVictimName,
+                           static_cast<int>(m.MAtkerCamp), static_cast<int>(m.MVictimCamp));
+    });
+    on.template operator()<CE::OnRoleDead>("OnRoleDead", [](const auto& m) {
+        return fmt::format("{},{}", m.MCharacter ? m.MCharacter->MId : 0, m.MRoleConfigId);
+    });
+    auto& events = GameBase::EventCenter::Instance();
+    events.AddListener<>(Q::EventId::BreakRole03Skill,
+                         eng::Delegate<void()>(this, "Break", [note] { note("Event72"); }));
+    events.AddListener<bool>(Q::EventId::ForbidCombatOperation,
+                             eng::Delegate<void(bool)>(this, "Forbid", [note](bool b) {
+                                 note("Event36", b ? "true" : "false");
+                             }));
+    events.AddListener<int>(Q::EventId::ShowBornEffect,
+                            eng::Delegate<void(int)>(this, "Born", [note](int id) {
+                                note("Event80", std::to_string(id));
+                            }));
+}
+
+int CombatTest::Heard(const std::string& entry) const {
+    int n = 0;
+    for (const auto& h : heard)
+        n += h == entry;
+    return n;
+}
+
+int CombatTest::Logged(eng::LogType type, const std::string& fragment) const {
+    int n = 0;
+    for (const auto& m : const_cast<CombatTest*>(this)->logs().messages)
+        n += m.type == type && m.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+}  // namespace combat_test
