@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "engine/assets/assets.h"
 #include "engine/ui/driver.h"
@@ -70,6 +71,7 @@ void EventWatch::Poll() {
     PollStartup();
     PollMode();
     PollSwitch();
+    PollMatch();
     PollScreens();
     PollStartPage();
     PollUrls();
@@ -136,6 +138,15 @@ void EventWatch::PollSwitch() {
         log_.Print(
             fmt::format("switch finished: {} in {:.2f} s", SwitchName(), now - switchStart_));
     }
+}
+
+void EventWatch::PollMatch() {
+    const auto* recorder = Marrowfen::Quillory::HeadlessMatch::Recorder();
+    if (recorder == nullptr)
+        return;
+    const auto& lines = recorder->Lines();
+    for (; matchLines_ < lines.size(); ++matchLines_)
+        log_.Print(lines[matchLines_]);
 }
 
 void EventWatch::OnSceneLoaded(const std::string& scene) {

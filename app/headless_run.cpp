@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/HeadlessVerbs.h"
 #include "Other/LogManager.h"
 #include "Other/RuntimeLog.h"
@@ -125,9 +126,11 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
         watch.Poll();
         log.Print(line);
     });
-    Marrowfen::Quillory::HeadlessVerbs::Register(script, [&watch, &engine] {
+    auto stop = [&watch, &engine] {
         return watch.StartupError().has_value() || watch.TimeUp() || engine.IsQuitRequested();
-    });
+    };
+    Marrowfen::Quillory::HeadlessVerbs::Register(script, stop);
+    Marrowfen::Quillory::HeadlessMatch::Register(script, stop, {options.matchTiming});
 
     std::string scriptError;
     std::size_t stoppedAt = lines.size();

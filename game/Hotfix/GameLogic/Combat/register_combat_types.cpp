@@ -2,6 +2,7 @@
 
 #include "Hotfix/AutoBornPointByCamp.h"
 #include "Hotfix/BornPointsMgr.h"
+#include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBuffIcon.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerDieExplodeAgent.h"
@@ -47,6 +48,7 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
         .Field("diveTriggerAgent", &PlayerView::diveTriggerAgent, K::ComponentRef, &dive)
         .Field("HP_RoleRoot", &PlayerView::HP_RoleRoot, K::ObjectRef);
     types.Register<RoleView>("Marrowfen.Quillory.RoleView");
+    types.Register<PauseCombatHandler>("Marrowfen.Quillory.PauseCombatHandler");
     types.Register<UINewSkinBody>("Marrowfen.Quillory.UINewSkinBody")
         .Field("HPR_Head", &UINewSkinBody::HPR_Head, K::ObjectRef)
         .Field("HPR_Weapon", &UINewSkinBody::HPR_Weapon, K::ObjectRef);
