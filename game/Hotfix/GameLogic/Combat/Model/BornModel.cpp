@@ -63,18 +63,19 @@ bool BornModel::InternalOnOtherModelStateChanged(const ChangedList& changed,
     wish = EModelStateChangeType::None;
     if (mState != EModelState::None && mState != EModelState::Disable)
         return false;
-    if (!CombatLogicSingleton::isInstanceAlive())
+    bool deathEnded = false;
+    for (const BaseCombatModel* model : changed)
+        if (model->MType() == EModelType::Dead && model->MState() == EModelState::Disable)
+            deathEnded = true;
+    // The mode is asked only when a death has just ended: most frames report nothing.
+    if (!deathEnded || !CombatLogicSingleton::isInstanceAlive())
         return false;
     const GamePlayStateType mode = CombatLogicSingleton::Instance().playState;
     if (mode != GamePlayStateType::Combat && mode != GamePlayStateType::Arena &&
         mode != GamePlayStateType::Guide)
         return false;
-    for (const BaseCombatModel* model : changed)
-        if (model->MType() == EModelType::Dead && model->MState() == EModelState::Disable) {
-            wish = EModelStateChangeType::Start;
-            return true;
-        }
-    return false;
+    wish = EModelStateChangeType::Start;
+    return true;
 }
 
 }  // namespace Marrowfen::Quillory

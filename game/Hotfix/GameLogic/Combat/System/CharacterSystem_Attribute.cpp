@@ -258,7 +258,7 @@ bool CharacterSystem::Remove(BuffList& list, const std::shared_ptr<CombatBuffInf
 // or end may kill the fighter and clear both lists, so a record is handled (and removed) only
 // while it is still in its list.
 void CharacterSystem::_updateBuff(float dt) {
-    if (mDisposed)
+    if (mDisposed || (mWaitingBuffList.empty() && mRunningBuffList.empty()))
         return;
     buffWalk_.assign(mWaitingBuffList.rbegin(), mWaitingBuffList.rend());
     for (const auto& info : buffWalk_) {
