@@ -41,6 +41,8 @@ void HeadBar::InitBar(int /*maxHp*/, eng::Color color, bool isLocalPlayer) {
 }
 
 void HeadBar::SetHealth(int health, int maxHp) {
+    Health = health;
+    MaxHealth = maxHp;
     eng::ui::Image* fill = imgFill.Get();
     if (fill == nullptr)
         return;
@@ -54,6 +56,7 @@ void HeadBar::SetName(const std::string& text) {
 }
 
 void HeadBar::OnAddBuff(int buffId, CombatCamp camp, int count) {
+    BuffCalls.push_back({true, buffId, camp, count});
     bool load = false;
     {
         std::lock_guard lock(_buffIconLock);
@@ -74,6 +77,7 @@ void HeadBar::OnAddBuff(int buffId, CombatCamp camp, int count) {
 }
 
 void HeadBar::OnRemoveBuff(int buffId, int count) {
+    BuffCalls.push_back({false, buffId, CombatCamp::None, count});
     const auto* shown = buffIconDic.Find(buffId);
     if (shown == nullptr) {
         // Still loading: the pending count is what the icon will show.
@@ -94,6 +98,7 @@ void HeadBar::OnRemoveBuff(int buffId, int count) {
 }
 
 void HeadBar::ClearAllBuff() {
+    ++ClearCount;
     for (auto& [id, ref] : buffIconDic)
         if (HeadBuffIcon* icon = ref.Get())
             eng::Destroy(icon->GetObject());

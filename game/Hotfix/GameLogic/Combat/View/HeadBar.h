@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "Hotfix/GameLogic/Base/OrderedMap.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBuffIcon.h"
@@ -53,6 +54,18 @@ public:
     eng::Task<> LoadHeadBuffIconComponent(int buffId, CombatCamp camp);
 
     void OnLateFrame() override;
+
+    // What the bar was last told, for the checks that read a fighter's bar.
+    struct BuffCall {
+        bool add = false;
+        int buffId = 0;
+        CombatCamp camp = CombatCamp::None;
+        int count = 0;
+    };
+    int Health = 0;
+    int MaxHealth = 0;
+    std::vector<BuffCall> BuffCalls;
+    int ClearCount = 0;
 
 private:
     std::mutex _buffIconLock;
