@@ -22,6 +22,7 @@
 #include "engine/physics/physics_world.h"
 #include "register_game_types.h"
 #include "tests/engine/assets/package_fixture.h"
+#include "tests/support/package_inputs.h"
 
 namespace Marrowfen::Quillory {
 namespace {
@@ -51,7 +52,7 @@ class PaintContent : public PackageTest {
 protected:
     PaintContent() {
         RegisterGameTypes(engine().Types());
-        auto result = eng::BuildPackage({SourceContent(), {FERROWICK_PAINTGEN_DIR}});
+        auto result = eng::BuildPackage({SourceContent(), GeneratedPackageInputs()});
         EXPECT_TRUE(result.ok) << result.error;
         build = std::move(result.build);
         EXPECT_EQ(eng::WritePackageBuild(build, content.Root() / "data"), "");
@@ -133,7 +134,7 @@ TEST_F(PaintRigInScene, ASceneInstancingItsRigLoadsWithOnePaintSurface) {
         }
     ASSERT_EQ(replaced, 1);
     std::ofstream(scene) << tree.dump(2);
-    auto result = eng::BuildPackage({content.Content(), {FERROWICK_PAINTGEN_DIR}});
+    auto result = eng::BuildPackage({content.Content(), GeneratedPackageInputs()});
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(eng::WritePackageBuild(result.build, content.Root() / "data"), "");
     eng::Package& package = InitOffline();
