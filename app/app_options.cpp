@@ -133,6 +133,8 @@ eng::SettingsTable AppSettingsTable() {
                      "none"),
                 Spec("verbose", SettingKind::Switch, "false", "every log line to standard error"),
                 Spec("boot-scene", SettingKind::Text, "Boot", "the first scene the game loads"),
+                Spec("match-timing", SettingKind::Switch, "false",
+                     "adds the fight's wall time and frame times to a headless match's result"),
             }};
 }
 
@@ -209,6 +211,7 @@ ParsedApp ParseAppCommandLine(std::span<const eng::SettingsTable> tables,
     }
 
     parsed.options.verbose = values.Switch("verbose");
+    parsed.options.matchTiming = values.Switch("match-timing");
     parsed.options.bootScene = values.Text("boot-scene");
     if (parsed.options.bootScene.empty()) {
         parsed.command = Failure("an empty name for --boot-scene");

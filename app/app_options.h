@@ -48,6 +48,7 @@ struct AppOptions {
     bool scriptGiven = false;
     std::vector<PrefOverride> prefs;
     bool verbose = false;
+    bool matchTiming = false;
     std::string bootScene = "Boot";
 };
 

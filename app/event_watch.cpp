@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "engine/assets/assets.h"
@@ -72,6 +73,7 @@ void EventWatch::Poll() {
     PollStartup();
     PollMode();
     PollSwitch();
+    PollMatch();
     PollScreens();
     PollStartPage();
     PollUrls();
@@ -139,6 +141,15 @@ void EventWatch::PollSwitch() {
         log_.Print(
             fmt::format("switch finished: {} in {:.2f} s", SwitchName(), now - switchStart_));
     }
+}
+
+void EventWatch::PollMatch() {
+    const auto* recorder = Marrowfen::Quillory::HeadlessMatch::Recorder();
+    if (recorder == nullptr)
+        return;
+    const auto& lines = recorder->Lines();
+    for (; matchLines_ < lines.size(); ++matchLines_)
+        log_.Print(lines[matchLines_]);
 }
 
 void EventWatch::OnSceneLoaded(const std::string& scene) {

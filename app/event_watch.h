@@ -60,6 +60,7 @@ private:
     void PollStartup();
     void PollMode();
     void PollSwitch();
+    void PollMatch();
     void PollScreens();
     void PollStartPage();
     void PollUrls();
@@ -81,6 +82,8 @@ private:
     std::optional<int> switchRow_;
     double switchStart_ = 0.0;
     bool switchFailed_ = false;
+    // Match lines printed so far.
+    std::size_t matchLines_ = 0;
     std::vector<Marrowfen::Quillory::HeadlessVerbs::OpenScreen> screens_;
     bool consentShown_ = false;
     bool startShown_ = false;

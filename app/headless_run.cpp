@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/HeadlessVerbs.h"
 #include "Other/LogManager.h"
 #include "Other/RuntimeLog.h"
@@ -127,9 +128,11 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
         watch.Poll();
         log.Print(line);
     });
-    Marrowfen::Quillory::HeadlessVerbs::Register(script, [&watch, &engine] {
+    auto stop = [&watch, &engine] {
         return watch.StartupError().has_value() || watch.TimeUp() || engine.IsQuitRequested();
-    });
+    };
+    Marrowfen::Quillory::HeadlessVerbs::Register(script, stop);
+    Marrowfen::Quillory::HeadlessMatch::Register(script, stop, {options.matchTiming});
     eng::input::RegisterInputVerbs(script, engine.Input());
 
     std::string scriptError;

@@ -108,7 +108,7 @@ struct SixFighters {
             if (view != nullptr)
                 view->SetSystem(system);
             system->StartBorn();
-            controller.mSystems.emplace(id, system);
+            controller.mSystems.Set(id, system);
             fighters.push_back(system);
         }
         for (int i = 0; i < 4; ++i)

@@ -32,7 +32,24 @@ bool WriteRows(const std::uint8_t* rgba, int w, int h, const std::string& path,
     return true;
 }
 
+void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
 }  // namespace
+
+std::string EncodePng(const HostImage& image) {
+    std::string bytes;
+    const int w = image.Width(), h = image.Height();
+    if (w <= 0 || h <= 0)
+        return bytes;
+    const int stride = w * 4;
+    const std::uint8_t* last = image.Bytes() + static_cast<std::size_t>(h - 1) * stride;
+    if (stbi_write_png_to_func(&AppendBytes, &bytes, w, h, 4, last, -stride) == 0)
+        bytes.clear();
+    return bytes;
+}
 
 bool WritePng(const RenderTarget& target, const std::string& path, std::string* error) {
     if (!target.IsCreated()) {

@@ -14,6 +14,9 @@ namespace eng {
 // False with a message in `error` when the target is empty or the file cannot be written.
 bool WritePng(const RenderTarget& target, const std::string& path, std::string* error = nullptr);
 bool WritePng(const HostImage& image, const std::string& path, std::string* error = nullptr);
+// The PNG file's bytes for an image, laid out as WritePng writes it; empty for an empty image.
+// The same pixels always give the same bytes.
+std::string EncodePng(const HostImage& image);
 
 // Loads a PNG (brush textures) as RGBA8 with row 0 at v = 0 (the file's bottom row).
 std::optional<HostImage> LoadPng(const std::string& path, std::string* error = nullptr);

@@ -450,6 +450,7 @@ void Script::Print(const std::string& line) {
 }
 
 int Script::Run(std::string_view text, std::string_view fileName) {
+    file_ = std::string(fileName);
     error_.clear();
     quit_ = false;
     int lineNo = 0;

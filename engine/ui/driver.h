@@ -88,6 +88,8 @@ public:
     int Run(std::string_view text, std::string_view fileName = "script");
     int RunFile(const std::string& path);
     const std::string& Error() const { return error_; }
+    // The file of the text being run (verbs resolve their own files beside it).
+    const std::string& CurrentFile() const { return file_; }
     bool QuitRequested() const { return quit_; }
     // Where executed lines are written (stdout by default).
     void SetOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
@@ -98,6 +100,7 @@ private:
     Driver& driver_;
     std::map<std::string, Verb, std::less<>> verbs_;
     std::string error_;
+    std::string file_;
     bool quit_ = false;
     std::function<void(const std::string&)> out_;
 };

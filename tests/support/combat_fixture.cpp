@@ -63,24 +63,6 @@ constexpr const char* kRoleGraph = R"({
         "conditions": [{"parameter": "PrepareSkillTrigger", "mode": "true"}]},
        {"from": "Prepare", "to": "Empty", "exitTime": 1}]}]})";
 
-// Steps the fighters in seat order during the frame hooks, as their views do.
-class FighterStepper : public eng::Component {
-public:
-    std::vector<std::weak_ptr<CharacterSystem>> fighters;
-    void OnFrame() override {
-        if (Q::CombatLogicSingleton::isInstanceAlive() &&
-            Q::CombatLogicSingleton::Instance().IsPauseCombat)
-            return;
-        const float dt = static_cast<float>(eng::Engine::Current()->Clock().DeltaTime());
-        for (const auto& weak : fighters)
-            if (auto fighter = weak.lock()) {
-                fighter->BeforeUpdate();
-                fighter->Update(dt);
-                fighter->LateUpdate();
-            }
-    }
-};
-
 template <class Row>
 void Put(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
          const std::vector<Row>& rows) {
@@ -330,7 +312,7 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     view.roleSingleView = eng::Ref<eng::GameObject>(&body);
     view.MBormPos = spawn;
     view.MBornRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
-    view.RegisterHangingPoints();
+    view.InitEffectHP(root.GetTransform());
     root.SetLayer(room.LocalPlayerId == playerId ? Q::StaticValue::LAYER_MAINPLAYER
                                                  : Q::StaticValue::LAYER_ENEMYPLAYER);
 
@@ -346,14 +328,12 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     if (built) {
         view.SetSystem(f.system);
         f.system->StartBorn();
-        if (Q::CombatLogicSingleton::isInstanceAlive())
-            Q::CombatLogicSingleton::Instance().mSystems.emplace(playerId, f.system);
-        FighterStepper* stepper = nullptr;
-        for (auto* s : world().FindComponents<FighterStepper>())
-            stepper = s;
-        if (stepper == nullptr)
-            stepper = &world().CreateObject("FighterStepper").AddComponent<FighterStepper>();
-        stepper->fighters.push_back(f.system);
+        // The view steps its fighter once per frame from here on.
+        if (Q::CombatLogicSingleton::isInstanceAlive()) {
+            auto& systems = Q::CombatLogicSingleton::Instance().mSystems;
+            if (!systems.Contains(playerId))
+                systems.Set(playerId, f.system);
+        }
     }
     seatOrder_.push_back(playerId);
     return fighters_[playerId] = f;

@@ -1,7 +1,8 @@
-// rolegen --recipe FILE --tables DIR --schema FILE --out DIR [--stamp FILE]: writes
-// DIR/Bundles/Roles/Role<id>.template.json for every TbRole row and
-// DIR/Bundles/Roles/Skins/Pfb_SkinC<outfit>_<part>.template.json for every TbNewSkin row;
-// unchanged files are not rewritten, stale ones removed, the stamp written last.
+// rolegen --recipe FILE --tables DIR --schema FILE --game-config FILE --out DIR [--stamp FILE]:
+// writes below DIR/Bundles/Roles/ the role templates of every TbRole row with their animator
+// graphs and clips, the skin-part templates of every TbNewSkin row, the primitive meshes, the
+// buff sprites of every TbBuff head icon and the template "HeadBuffIcon"; unchanged files are
+// not rewritten, stale ones removed, the stamp written last.
 
 #include <fstream>
 #include <iostream>
@@ -10,7 +11,7 @@
 #include "rolegen.h"
 
 int main(int argc, char** argv) {
-    std::string recipeFile, tables, schema, outDir, stamp;
+    std::string recipeFile, tables, schema, gameConfig, outDir, stamp;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--recipe")
@@ -19,14 +20,17 @@ int main(int argc, char** argv) {
             tables = argv[i + 1];
         else if (flag == "--schema")
             schema = argv[i + 1];
+        else if (flag == "--game-config")
+            gameConfig = argv[i + 1];
         else if (flag == "--out")
             outDir = argv[i + 1];
         else if (flag == "--stamp")
             stamp = argv[i + 1];
     }
-    if (recipeFile.empty() || tables.empty() || schema.empty() || outDir.empty()) {
-        std::cerr << "usage: rolegen --recipe FILE --tables DIR --schema FILE --out DIR "
-                     "[--stamp FILE]\n";
+    if (recipeFile.empty() || tables.empty() || schema.empty() || gameConfig.empty() ||
+        outDir.empty()) {
+        std::cerr << "usage: rolegen --recipe FILE --tables DIR --schema FILE --game-config FILE "
+                     "--out DIR [--stamp FILE]\n";
         return 2;
     }
     std::ifstream in(recipeFile);
@@ -43,7 +47,8 @@ int main(int argc, char** argv) {
             throw rolegen::InputError(recipeFile, "", e.what());
         }
         const rolegen::Recipe recipe = rolegen::ParseRecipe(doc, recipeFile);
-        outputs = rolegen::Generate(recipe, rolegen::ReadTables(schema, tables));
+        outputs =
+            rolegen::Generate(recipe, rolegen::ReadTables(schema, tables, gameConfig), recipeFile);
     } catch (const rolegen::InputError& e) {
         std::cerr << e.what() << "\n";
         return 1;
@@ -53,6 +58,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!stamp.empty())
-        std::ofstream(stamp, std::ios::trunc) << outputs.size() << " templates\n";
+        std::ofstream(stamp, std::ios::trunc) << outputs.size() << " files\n";
     return 0;
 }

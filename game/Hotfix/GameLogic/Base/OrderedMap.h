@@ -28,6 +28,15 @@ public:
         return entries_.back().second;
     }
     void Set(const K& key, V value) { (*this)[key] = std::move(value); }
+    // Removes the key's entry, keeping the others in order; false when absent.
+    bool Remove(const K& key) {
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const Entry& e) { return e.first == key; });
+        if (it == entries_.end())
+            return false;
+        entries_.erase(it);
+        return true;
+    }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     void clear() { entries_.clear(); }

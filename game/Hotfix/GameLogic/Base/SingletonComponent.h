@@ -71,11 +71,22 @@ public:
 protected:
     SingletonComponent() = default;
 
+    // Gives up the registration for good: Instance answers this component no more, neither from
+    // the slot nor from the loaded scenes, so the next access finds or makes another while this
+    // one finishes its own teardown.
+    void LeaveSingletonSlot() {
+        leftSlot_ = true;
+        if (instance_.Get() == static_cast<T*>(this))
+            instance_.Reset();
+    }
+    bool HasLeftSingletonSlot() const { return leftSlot_; }
+
 private:
     // An object already marked for destruction counts as gone: a copy waking in the same frame
-    // (the next scene's) must take over rather than destroy itself.
+    // (the next scene's) must take over rather than destroy itself. So does one that left.
     static bool IsGoing(const T& component) {
-        return component.IsPendingDestroy() || component.GetObject().IsPendingDestroy();
+        return component.leftSlot_ || component.IsPendingDestroy() ||
+               component.GetObject().IsPendingDestroy();
     }
     static T* Registered() {
         T* registered = instance_.Get();
@@ -84,6 +95,7 @@ private:
 
     // A weak handle: once the object is destroyed the registration reads as none.
     static inline eng::Ref<T> instance_;
+    bool leftSlot_ = false;
 };
 
 }  // namespace Marrowfen::Quillory

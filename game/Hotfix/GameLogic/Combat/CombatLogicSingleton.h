@@ -1,14 +1,21 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "Hotfix/GameLogic/Base/OrderedMap.h"
+#include "Hotfix/GameLogic/Base/SettlementData.h"
 #include "Hotfix/GameLogic/Base/SingletonComponent.h"
+#include "Hotfix/GameLogic/Combat/JoyType.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
@@ -19,41 +26,127 @@
 
 namespace Marrowfen::Quillory {
 
+class PlayerInput;
+class CombatDropItem;
+
 // Phase of a match.
 enum class CombatSubState : int { None = 0, Prepare = 1, Fighting = 2, Settlement = 3 };
 
-// The match controller. It is created by its first access (the scene switch of a match scene),
-// holds one match, and destroys its own object when that match is released, so every match
-// runs on a fresh controller. This build builds the fighters and never starts a fight; the
-// fight itself comes with combat.
+// The match controller: the one object that owns a running match. Created by its first access
+// (the scene switch of a match scene), it builds the fighters from the roster and the preloaded
+// templates, starts the fight on the frame after the start signal, runs the fight clock on the
+// fixed step, steps pooled effects and drops once per frame, and releases everything when the
+// match state is left, destroying its own object so every match runs on a fresh controller.
 class CombatLogicSingleton : public SingletonComponent<CombatLogicSingleton> {
 public:
+    // A stop flag readable from any thread.
+    class AtomicBoolean {
+    public:
+        explicit AtomicBoolean(bool value = false) { _value.exchange(value ? 1 : 0); }
+        bool Value() const {
+            std::int32_t expected = 0;
+            const_cast<std::atomic<std::int32_t>&>(_value).compare_exchange_strong(expected, 0);
+            return expected == 1;
+        }
+        void SetValue(bool value) { _value.exchange(value ? 1 : 0); }
+
+    private:
+        std::atomic<std::int32_t> _value{0};
+    };
+
+    // Before every fighter's view, whatever was created first.
+    static constexpr int kUpdateOrder = -100;
+    // The splash fight ends when its clock reaches this (seconds).
+    static constexpr float kSplashFightSeconds = 100.0f;
+
+    // ----- the match -----
     CombatSubState CurState = CombatSubState::None;
     // The mode of the match, copied from the game-mode state machine at set-up.
     GamePlayStateType playState = GamePlayStateType::None;
     int localPlayerId = 0;
-    // The local player's fighter once the match is built; none before.
+    // The local player's fighter, set at the end of the set-up; none before or when it failed.
     std::shared_ptr<CharacterSystem> LocalPlayer;
-    // Paused while the match is set up; nothing here starts the fight, so it stays set.
+    std::shared_ptr<PlayerInput> MPlayerInput;
+    // Every fighter and every view by player id, in set-up order.
+    OrderedMap<int, std::shared_ptr<CharacterSystem>> mSystems;
+    OrderedMap<int, eng::Ref<PlayerView>> playerViewDic;
+    // Fighters by collider id; made by the first AddSystem (nothing calls it during a match).
+    std::optional<std::map<int, std::shared_ptr<CharacterSystem>>> mColliderIdCharacterSystemDic;
+    bool mIsTimelinePrepared = false;
+    bool mHasEnter = false;
+    // No fight clock, bullet steps, pooled-effect steps or new drops while set.
     bool IsPauseCombat = false;
+    bool isPauseAI = false;
+    // The fight clock, seconds.
+    float CombatTotalTime = 0.f;
+    eng::Ref<eng::Component> moveJoyStick;
+    eng::Ref<eng::Component> shotJoyStick;
+    AtomicBoolean _isCombatStopped;
 
-    std::map<int, std::shared_ptr<CharacterSystem>> mSystems;
-    std::map<int, eng::Ref<PlayerView>> playerViewDic;
+    // ----- deaths and the settlement -----
+    std::optional<SettlementData> mSettlementData;
+    bool mHasSettlement = false;
+    bool hasSendEvent = false;
+    int mLeftPlayerNum = 0;
+    float mLastKillTime = 0.f;
+    int mKillCount = 0;
 
+    // ----- the brawl's dropped pickups -----
+    std::optional<std::vector<eng::Ref<eng::Transform>>> dropItems;
+    std::optional<std::vector<eng::Ref<eng::Transform>>> tobeAddDropItems;
+    std::mutex _dropItemLock;
+    std::optional<std::vector<eng::Ref<CombatDropItem>>> tobeRemoveDropItems;
+    std::optional<std::map<std::string, std::deque<eng::Ref<eng::GameObject>>>> cachedDictionary;
+    std::mutex _cachedDicLock;
+
+    // ----- properties -----
     GamePlayStateType CurPlayState() const { return playState; }
-    // The fighter registered under the player id, or null.
-    std::shared_ptr<CharacterSystem> GetCharacterSystem(int playerId) const {
-        auto it = mSystems.find(playerId);
-        return it == mSystems.end() ? nullptr : it->second;
-    }
-    // The local player's kill series; counted until the settlement lands.
-    void OnLocalPlayerKillOther() { ++LocalPlayerKillCalls; }
-    int LocalPlayerKillCalls = 0;
+    int LocalPlayerId() const { return localPlayerId; }
+    bool IsPauseAI() const { return isPauseAI; }
+    eng::Component* MoveJoyStick() const { return moveJoyStick.Get(); }
+    eng::Component* ShotJoyStick() const { return shotJoyStick.Get(); }
+    bool IsCombatStopped() const { return _isCombatStopped.Value(); }
 
-    // Drops a brawl pickup (item id, count) near the point. Pickups come with the brawl world;
-    // until then the requests are recorded.
+    // ----- set-up and release -----
+    // Builds the fighters from the instances the scene switch made. With
+    // `yieldBetweenPlayers` it waits frames between the steps; without, no frame passes. A
+    // cancelled token (or a Release meanwhile) ends it with eng::OperationCanceled; a set-up that
+    // built no local player ends with eng::InvalidOperationError. It never starts the fight.
+    eng::Task<> InitializeAsync(std::vector<RolePreloadData>& list, eng::CancellationToken token,
+                                bool yieldBetweenPlayers);
+    // Ends the running match: the controller leaves its slot at once, the fighters are hidden
+    // now and destroyed over the next frames, then this controller's object.
+    void Release();
+
+    // ----- operations -----
+    // The start signal: the fight starts on the next frame step.
+    void EnterFrameSyncState() { mIsTimelinePrepared = true; }
+    std::shared_ptr<CharacterSystem> GetCharacterSystem(int playerId) const;
+    std::shared_ptr<CharacterSystem> GetCharacterSystemByColliderId(int colliderId) const;
+    void AddSystem(const std::shared_ptr<CharacterSystem>& system);
+    // Every registered fighter of another camp, dead ones included, in registry order.
+    void GetOtherCampCharacterSystem(const CharacterSystem& system,
+                                     std::vector<std::shared_ptr<CharacterSystem>>& out) const;
+    void PauseCombat(bool isPause);
+    void PauseAI();
+    void RegisterFloatingJoyStick(JoyType type, eng::Component* stick);
+    void FinishCombat();
+    void EnterSettlementState();
+
+    // ----- deaths and the settlement (CombatLogicSingleton_Settlement.cpp) -----
+    eng::Task<> EnterSettlementStateAsync();
+    void OnCharacterDie02(const std::shared_ptr<CharacterSystem>& system);
+    void OnLocalPlayerKillOther();
+    void GotoSettlement();
+    // What the settlement stand-ins were asked.
+    int SettlementStarts = 0;
+    int LocalPlayerKillCalls = 0;
+    int GotoSettlementCalls = 0;
+    std::vector<int> DiedPlayerIds;
+
+    // ----- drops (CombatLogicSingleton_DropItem.cpp) -----
+    // Drops a brawl pickup (item id, count) near the point.
     eng::Task<> CreateDropItem(int itemId, int count, glm::vec3 dropPoint);
-    // The dropped pickups' frame step; nothing until they land.
     void UpdateDropItems();
     struct DropItemRequest {
         int itemId = 0;
@@ -61,31 +154,27 @@ public:
         glm::vec3 position{0.f};
     };
     std::vector<DropItemRequest> DropItemRequests;
-    int LocalPlayerId() const { return localPlayerId; }
-    bool IsCombatStopped() const { return _isCombatStopped.load(); }
 
-    // Builds the fighters from the instances the scene switch made, seat by seat in list order;
-    // with `yieldBetweenPlayers`, one update tick after each seat. Cancelling the token (or a
-    // Release meanwhile) ends the task as cancelled.
-    eng::Task<> InitializeAsync(std::vector<RolePreloadData>& list, eng::CancellationToken token,
-                                bool yieldBetweenPlayers);
-    // Ends the running match at once: pending creation cancelled, fighters hidden now and
-    // destroyed a frame later, roster reset, bullet and paint managers released and destroyed,
-    // effect manager released, then this controller's own object destroyed.
-    void Release();
-
-    void OnDestroyed() override;
+    int UpdateOrder() const override { return kUpdateOrder; }
     void OnFrame() override;
+    void OnFixedStep() override;
+    void OnDestroyed() override;
 
 private:
-    void CreateSeat(RolePreloadData& seat);
-    static eng::Task<> DestroyLater(std::vector<eng::Ref<eng::GameObject>> fighters,
-                                    eng::Ref<eng::GameObject> controller);
+    struct SeatParts {
+        eng::Ref<eng::GameObject> body;
+        eng::Ref<eng::GameObject> head;
+        eng::Ref<eng::GameObject> weapon;
+    };
 
-    std::atomic<bool> _isCombatStopped{false};
+    void AssembleParts(RolePreloadData& record, OrderedMap<int, eng::Ref<PlayerView>>& views,
+                       std::map<int, SeatParts>& parts);
+    InputControllerRef CreateController(int playerId, bool isLocal, PlayerView& view,
+                                        const cfg::Ferrowick::AICharacter*& aiRow);
+    void StartFight();
+    static eng::Task<> ReleasePlayers(eng::Ref<CombatLogicSingleton> self);
+
     std::optional<eng::CancellationSource> createCts_;
-    // Root objects of the fighters built for this match.
-    std::vector<eng::Ref<eng::GameObject>> fighterObjects_;
 };
 
 }  // namespace Marrowfen::Quillory

@@ -4,7 +4,7 @@
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
-#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
+#include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "engine/core/type_registry.h"
@@ -18,7 +18,7 @@ void RegisterGameModeTypes(eng::TypeRegistry& types) {
     types.Register<GameLogicSingleton>("Marrowfen.Quillory.GameLogicSingleton");
     types.Register<CombatLogicSingleton>("Marrowfen.Quillory.CombatLogicSingleton");
     types.Register<BulletManager>("Marrowfen.Quillory.BulletManager");
-    types.Register<PlayerView>("Marrowfen.Quillory.PlayerView");
+    RegisterCombatTypes(types);
     types.Register<Role03SkillTrigger>("Marrowfen.Quillory.Role03SkillTrigger");
     types.Register<KpBulletLogicAgent>("Marrowfen.Quillory.KpBulletLogicAgent")
         .Field("maxLifeTime", &KpBulletLogicAgent::maxLifeTime, K::Float)

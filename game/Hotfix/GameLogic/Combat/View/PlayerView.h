@@ -1,83 +1,161 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerDieExplodeAgent.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerDiveTriggerAgent.h"
 #include "engine/anim/animator.h"
+#include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/message_bus.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
+#include "engine/fx/mesh_renderer.h"
+#include "engine/tasks/cancellation.h"
 
 namespace Marrowfen::Quillory {
 
-// The component on each fighter's root object: its logic object and its named hang points.
+namespace CombatEventDefine {
+class ShowHpBar;
+}
+
+// The component on every fighter's scene object, the instanced role template of one seat. It
+// owns what is seen and touched of the fighter: the body skin with its head and weapon, the
+// skin's renderers, the named hang points ("HP_" objects) effects and bullets attach to, the
+// head bar, the two paint trigger agents and the fighter's physics layer. Once per frame it
+// steps its fighter's logic. Built by the match controller in three calls: SetPlayerId,
+// SetSkin, SetSystem.
 class PlayerView : public eng::Component {
 public:
+    // Physics layers and the enemy masks of their bullets.
+    static constexpr int LAYER_MAINPLAYER = 27;
+    static constexpr int LAYER_ENEMYPLAYER = 8;
+    static constexpr int kLocalEnemyMask = 256;
+    static constexpr int kBotEnemyMask = 134217984;
+    // Local scale of the body while its skin is assembled.
+    static constexpr float kSkinAssemblyScale = 3.f;
+
+    // ----- set on the role template -----
     eng::Ref<HeadBar> headBar;
-    // The skin's animator.
+    eng::Ref<PlayerDieExplodeAgent> dieAgent;
+    eng::Ref<PlayerDiveTriggerAgent> diveTriggerAgent;
+    eng::Ref<eng::GameObject> HP_RoleRoot;
+
+    // ----- filled at run time -----
+    eng::CancellationToken mDestroyToken;
+    glm::vec3 normalScale{1.f};
+    // The skin's objects that carry a renderer, skinned ones first.
+    std::vector<eng::Ref<eng::GameObject>> viewGoes;
     eng::Ref<eng::Animator> playerAnimator;
-    // The body skin object.
     eng::Ref<eng::GameObject> roleSingleView;
+    eng::Ref<eng::Transform> MyTransform;
+    std::optional<eng::ListenerGroup> _mEventGroup;
     // The spawn point's pose.
     glm::vec3 MBormPos{0.f};
     glm::quat MBornRotation{1.f, 0.f, 0.f, 0.f};
-    bool isHoldonRotation = false;
+    std::map<std::string, eng::Ref<eng::Transform>> mHPDic;
+    // Per hang-point name, the counter of the child-in-turn lookup; made on first use.
+    std::optional<std::map<std::string, int>> inChildHpDic;
+    bool tobeSettlement = false;
+    int PlayerId = 0;
+    bool IsLocalPlayer = false;
     std::shared_ptr<CharacterSystem> mCharacterSystem;
+    eng::Color paintColor{1.f, 1.f, 1.f, 1.f};
+    bool lastDie = false;
+    std::optional<eng::CancellationSource> showViewScaleTokenSource;
+    bool isHoldonRotation = false;
+
+    // ----- the hit flash and shake (their presentation comes with the hits) -----
+    float flashDuration = 0.2f;
+    float flashInterval = 0.5f;
+    float shakeDuration = 0.3f;
+    float shakeInterval = 0.3f;
+    float shakeRange = 0.02f;
+    float rotateRange = 1.f;
+    std::vector<eng::Ref<eng::MeshRenderer>> characterRenderers;
+    std::vector<eng::Ref<eng::Transform>> shakeBones;
+    float _flashTimer = 0.f;
+    float _shakeTimer = 0.f;
+    bool inFlashInterval = false;
+    bool inShakeInterval = false;
+    std::vector<glm::vec3> _originalBonePositions;
+    std::vector<glm::quat> _originalBoneRotations;
 
     HeadBar* MHeadBar() const { return headBar.Get(); }
     eng::Animator* MAnimator() const { return playerAnimator.Get(); }
+    const std::shared_ptr<CharacterSystem>& MCharacterSystem() const { return mCharacterSystem; }
+    int MyIndex() const { return PlayerId; }
+    int MEnemyLayerMask() const { return mEnemyLayerMask; }
     bool IsHoldonRotation() const { return isHoldonRotation; }
 
-    // Hit presentation; nothing until it lands.
-    void StartFlash() {}
-    void StartShake() {}
-    void Health_OnValueChanged(int hp, int maxHp) {
-        if (HeadBar* bar = headBar.Get())
-            bar->SetHealth(hp, maxHp);
-    }
-    // The body object's active state.
-    void ShowRoleView(bool show) {
-        if (eng::GameObject* body = roleSingleView.Get())
-            body->SetActive(show);
-    }
-    // Birth pose, the object activated, the head bar shown.
-    void BornView() {
-        GetTransform().SetPosition(MBormPos);
-        GetTransform().SetRotation(MBornRotation);
-        GetObject().SetActive(true);
-        ShowHpBar(true);
-    }
-    void ShowHpBar(bool show) {
-        if (HeadBar* bar = headBar.Get())
-            bar->GetObject().SetActive(show);
-    }
+    // Seat and side: the view object's layer and enemy mask, then the spawn pose. Without a
+    // spawn point an error is logged and nothing else happens; with one the object is placed,
+    // hidden, shown again after one second of game time, and announced (event 41).
+    void SetPlayerId(int playerId, bool isLocalPlayer);
+    // Assembles the skin under the view (body at scale 3, its animator found on body, weapon or
+    // head and given a RoleView), registers the hang points and collects the renderers.
+    void SetSkin(eng::GameObject* inSkinGo, eng::GameObject* inHeadGo, eng::GameObject* inWeaponGo);
+    // Takes the fighter: camp colour, head bar, effect colours, the audio listener (local
+    // player), the role's skin scale, then the fighter's first birth.
+    void SetSystem(std::shared_ptr<CharacterSystem> system);
 
-    void SetSystem(std::shared_ptr<CharacterSystem> system) {
-        mCharacterSystem = std::move(system);
-    }
-
-    // Registers every descendant whose name starts with "HP_" under its name, inactive ones
-    // included; the first found for a name (depth first, in child order) wins. Run once the
-    // fighter's model is assembled.
-    void RegisterHangingPoints();
-
-    // The registered point of that name, else the fighter's own transform.
+    // The hang point of that name, else the view's own transform; never null.
     eng::Transform* GetEffectHangingPoint(const std::string& name);
-    // For a registered point with children, its children in turn (one more each call for that
-    // name); a point without children itself; an unknown name the fighter's own transform.
+    // The hang point's children in turn (0, 1, ..., n - 1, 0, ...); a point without children
+    // itself; an unknown name the view's own transform.
     eng::Transform* GetEffectHangingPointInChild(const std::string& name);
+    // Registers every "HP_" object below `root` (not `root` itself), depth first in child
+    // order; the first object of a name wins.
+    void InitEffectHP(eng::Transform& root);
+    // Appends the objects of the skinned-mesh renderers below `skin` (inactive ones too), then
+    // those of the mesh renderers.
+    void AppendViewRenderers(eng::GameObject& skin);
+    // The same; nothing calls it.
+    void CollectViewRenderersDeferred(eng::GameObject& skin) { AppendViewRenderers(skin); }
+
+    // Shows or hides the head bar's object.
+    void ShowHpBar(bool show);
+    // Holds the facing and clears the hold after `seconds` of game time; every call schedules
+    // its own clearing.
+    void HoldonRotation(float seconds);
+    void dontHoldonRotation() { isHoldonRotation = false; }
+    // The settlement: the controller disabled at the spawn pose, no more steps, the animator at
+    // rest, the head bar hidden, and a bot's objects on layer 0.
+    void EH_PreapareSettlement();
+
+    // ----- presentation (PlayerView_Presentation.cpp) -----
+    void InitHitEffect(eng::Transform* body);
+    void StartFlash();
+    void StartShake();
+    void UpdateHitEffect();
+    void Health_OnValueChanged(int hp, int maxHp);
+    void ShowRoleView(bool show);
+    void BornView();
+    void ShowViewWithScale(bool show);
+    void ResetShowViewScaleTokenSource();
+    void ShowDiveStartAgent();
+
+    void OnWake() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
 
 private:
-    std::map<std::string, eng::Ref<eng::Transform>> hangingPoints_;
-    std::map<std::string, std::uint64_t> childCallCount_;
+    void OnShowHpBar(const CombatEventDefine::ShowHpBar& message);
+    void InitEffectHPBelow(eng::Transform& node);
+
+    int mEnemyLayerMask = 0;
+    bool listensToSettlement_ = false;
 };
 
 }  // namespace Marrowfen::Quillory

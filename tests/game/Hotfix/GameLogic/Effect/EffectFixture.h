@@ -166,7 +166,7 @@ protected:
         system->roleCfg = nullptr;
         (void)roleId;
         view.SetSystem(system);
-        view.RegisterHangingPoints();
+        view.InitEffectHP(root.GetTransform());
         return view;
     }
 

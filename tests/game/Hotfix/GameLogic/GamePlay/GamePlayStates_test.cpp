@@ -10,6 +10,7 @@
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
+#include "engine/core/errors.h"
 #include "tests/game/Hotfix/GameLogic/Base/ProfileFixture.h"
 
 namespace profile_test {
@@ -194,13 +195,17 @@ TEST_F(GameModes, SplashToSplashClearsTheRosterAndTheNewMatchBuildsNoFighters) {
     // What the switch hands over for an empty roster.
     std::vector<RolePreloadData> none;
     auto& controller = CombatLogicSingleton::Instance();
-    bool done = false;
+    // No local player: the set-up fails at once and the switch returns to the main city.
+    bool failed = false;
     [](CombatLogicSingleton& c, std::vector<RolePreloadData>& list, bool& flag) -> eng::Task<> {
-        co_await c.InitializeAsync(list, {}, true);
-        flag = true;
-    }(controller, none, done)
+        try {
+            co_await c.InitializeAsync(list, {}, true);
+        } catch (const eng::InvalidOperationError&) {
+            flag = true;
+        }
+    }(controller, none, failed)
                                                                                        .Forget();
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(failed);
     EXPECT_TRUE(controller.mSystems.empty());
     EXPECT_EQ(controller.LocalPlayer, nullptr);
 }
@@ -212,7 +217,11 @@ TEST_F(GameModes, TheMatchBuiltByTheSwitchTakesTheNewModeAsItsPlayState) {
     GamePlayState::startSceneSwitch = [&none](int) {
         [](std::vector<RolePreloadData>& list) -> eng::Task<> {
             co_await eng::NextFrame();
-            co_await CombatLogicSingleton::Instance().InitializeAsync(list, {}, false);
+            try {
+                co_await CombatLogicSingleton::Instance().InitializeAsync(list, {}, false);
+            } catch (const eng::InvalidOperationError&) {
+                // No roster, no local player: only the mode is looked at here.
+            }
         }(none)
                                                       .Forget();
     };

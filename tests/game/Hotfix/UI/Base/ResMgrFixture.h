@@ -10,6 +10,7 @@
 
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayState.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/UIMgr.h"
@@ -71,6 +72,7 @@ protected:
         g_opened = &opened;
         auto& types = engine().Types();
         Marrowfen::Quillory::RegisterUIMgrTypes(types);
+        Marrowfen::Quillory::RegisterCombatTypes(types);
         types.Register<CityMainScreen>("Hotfix.UI.UIMainCityMain");
         types.Register<CombatMainScreen>("Hotfix.UI.UICombatMain");
         types.Register<CombatGuideScreen>("Hotfix.UI.UICombatGuide");
@@ -98,6 +100,8 @@ protected:
         tables.Put("ferrowick_tbrole",
                    std::vector<F::Role>{profile_test::RoleRow(1001), profile_test::RoleRow(1002),
                                         profile_test::RoleRow(1003)});
+        // One skill row (id 0) serves as every role's normal attack and skill.
+        tables.Put("ferrowick_tbskill", std::vector<F::Skill>{profile_test::Blank<F::Skill>()});
         tables.Put("ferrowick_tbrolelevel",
                    std::vector<F::RoleLevel>{profile_test::LevelRow(1001001, 0),
                                              profile_test::LevelRow(1002001, 0),
@@ -151,14 +155,31 @@ protected:
                 {"CanvasName": "UIPopupCanvas", "PlaneDistance": 8}]}}]}]})";
         };
         content.Write("Bundles/Scenes/Scene_MainCity.scene.json", sceneWithMgr("MainCity"));
-        content.Write("Bundles/Scenes/Scene_Splash_01.scene.json", sceneWithMgr("Combat"));
-        content.Write("Bundles/Scenes/Scene_Guide_01.scene.json", sceneWithMgr("Combat"));
+        // Match scenes have their spawn points, so the match builds its fighters.
+        auto matchScene = [&sceneWithMgr]() {
+            std::string scene = sceneWithMgr("Combat");
+            std::string points = R"(, {"id": 10, "name": "BornPoints", "components": [{"id": 11,
+                "type": "Marrowfen.Quillory.BornPointsMgr", "fields": {"BornPoints": [)";
+            std::string children;
+            for (int i = 0; i < 6; ++i) {
+                points +=
+                    (i ? ", " : "") + std::string(R"({"ref": )") + std::to_string(20 + i) + "}";
+                children += (i ? ", " : "") + std::string(R"({"id": )") + std::to_string(20 + i) +
+                            R"(, "name": "P)" + std::to_string(i + 1) + R"(", "position": [)" +
+                            std::to_string(2 * i) + ", 0, 0]}";
+            }
+            points += "]}}], \"children\": [" + children + "]}";
+            return scene.substr(0, scene.size() - 2) + points + "]}";
+        };
+        content.Write("Bundles/Scenes/Scene_Splash_01.scene.json", matchScene());
+        content.Write("Bundles/Scenes/Scene_Guide_01.scene.json", matchScene());
         content.Write("Bundles/Scenes/Scene_Bare.scene.json",
                       R"({"format": 1, "objects": [{"id": 1, "name": "Floor"}]})");
         for (const char* role : {"Role1001", "Role1002"})
             content.Write(
                 std::string("Bundles/Roles/") + role + ".template.json",
-                R"({"format": 1, "objects": [{"id": 1, "name": ")" + std::string(role) + R"("}]})");
+                R"({"format": 1, "objects": [{"id": 1, "name": ")" + std::string(role) +
+                    R"(", "components": [{"id": 2, "type": "Marrowfen.Quillory.PlayerView"}]}]})");
         content.Write("Bundles/Roles/Role1003.template.json",
                       R"({"format": 1, "objects": [{"id": 1, "name": "Role1003",
                           "components": [{"id": 2, "type": "Test.ThrowingPart"}]}]})");
@@ -166,9 +187,13 @@ protected:
             for (int part = 0; part < 3; ++part) {
                 std::string name =
                     "Pfb_SkinC" + std::to_string(outfit) + "_" + std::to_string(part);
-                content.Write(
-                    "Bundles/Skins/" + name + ".template.json",
-                    R"({"format": 1, "objects": [{"id": 1, "name": ")" + name + R"("}]})");
+                const std::string body =
+                    part == 1
+                        ? R"(, "components": [{"id": 2, "type": "Marrowfen.Quillory.UINewSkinBody"}])"
+                        : "";
+                content.Write("Bundles/Skins/" + name + ".template.json",
+                              R"({"format": 1, "objects": [{"id": 1, "name": ")" + name + "\"" +
+                                  body + "}]}");
             }
     }
 
@@ -201,6 +226,9 @@ protected:
         skins.Set(F::SkinType::Weapon, outfit * 10 + 2);
         room().AddPlayer(seat, level, 0, 1, skins, Marrowfen::Quillory::CombatCamp::Camp1,
                          "seat" + std::to_string(seat));
+        // The first seat plays: a match needs its local player.
+        if (room().LocalPlayerId == 0)
+            room().LocalPlayerId = seat;
     }
     Marrowfen::Quillory::RoomData& room() { return GameDataMgr::Instance().MRoomData(); }
 

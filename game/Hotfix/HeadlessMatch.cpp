@@ -1,0 +1,486 @@
+#include "Hotfix/HeadlessMatch.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
+#include "Hotfix/GameLogic/GamePlay/GamePlayManager.h"
+#include "Hotfix/HeadlessMatchInput.h"
+#include "Hotfix/HeadlessVerbs.h"
+#include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "Hotfix/UI/Base/ResMgr.h"
+#include "engine/core/engine.h"
+#include "engine/core/world.h"
+
+namespace Marrowfen::Quillory::HeadlessMatch {
+
+namespace {
+
+constexpr int kSplashSeats = 6;
+constexpr int kBrawlSeats = 8;
+constexpr int kFirstRobot = 101;
+constexpr int kDefaultAICharacter = 1;
+constexpr double kDefaultIntro = 3.0;
+constexpr double kSwitchTimeout = 120.0;
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+CombatLogicSingleton* Controller() {
+    return CombatLogicSingleton::isInstanceAlive() ? &CombatLogicSingleton::Instance() : nullptr;
+}
+
+std::string CampName(CombatCamp camp) {
+    return camp == CombatCamp::None ? "None" : fmt::format("Camp{}", static_cast<int>(camp));
+}
+
+double Seconds(const std::string& text) {
+    std::string number = text;
+    if (number.size() > 1 && number.back() == 's')
+        number.pop_back();
+    try {
+        std::size_t used = 0;
+        const double value = std::stod(number, &used);
+        if (used == number.size() && std::isfinite(value) && value >= 0.0)
+            return value;
+    } catch (const std::exception&) {
+    }
+    throw eng::ui::DriverError(fmt::format("bad time \"{}\"", text));
+}
+
+MatchRecorder& EnsureRecorder(eng::Engine& engine) {
+    for (MatchRecorder* recorder : engine.World().FindComponents<MatchRecorder>(true))
+        if (!recorder->IsPendingDestroy())
+            return *recorder;
+    eng::GameObject& object = engine.World().CreateObject("HeadlessMatch");
+    engine.World().MarkSurvivor(object);
+    return object.AddComponent<MatchRecorder>();
+}
+
+std::string ReadInputFile(const std::string& name, const std::string& scriptFile) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> tries;
+    if (!scriptFile.empty())
+        tries.push_back(fs::path(scriptFile).parent_path() / name);
+    tries.emplace_back(name);
+    for (const fs::path& path : tries) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    throw eng::ui::DriverError(fmt::format("cannot read the input file \"{}\"", name));
+}
+
+// Steps frames until `done`; fails when the run stops, or after `timeout` seconds of game time
+// (`gameTime`) or of real time.
+void StepUntil(eng::ui::Driver& driver, const std::function<bool()>& stop,
+               const std::function<bool()>& done, double timeout, bool gameTime,
+               const std::string& what) {
+    eng::Engine& engine = *eng::Engine::Current();
+    const double start = gameTime ? engine.Clock().Time() : WallSeconds();
+    while (!done()) {
+        if (stop && stop())
+            throw eng::ui::DriverError(fmt::format("the run ended while waiting for {}", what));
+        const double now = gameTime ? engine.Clock().Time() : WallSeconds();
+        if (now - start > timeout)
+            throw eng::ui::DriverError(fmt::format("timed out waiting for {}", what));
+        driver.Step();
+    }
+}
+
+struct StartArgs {
+    std::string mode;
+    std::vector<int> roles;
+    std::string input;
+    std::optional<double> intro = kDefaultIntro;
+};
+
+StartArgs ReadStartArgs(const std::vector<std::string>& args) {
+    if (args.empty())
+        throw eng::ui::DriverError(
+            "usage: start-match MODE [roles=R1,...] [input=FILE] [intro=S|timeline]");
+    StartArgs out;
+    out.mode = args[0];
+    if (out.mode != "splash" && out.mode != "brawl")
+        throw eng::ui::DriverError(fmt::format("unknown mode \"{}\"", out.mode));
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto eq = arg.find('=');
+        const std::string key = arg.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+        if (key == "roles" && !value.empty()) {
+            std::stringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                try {
+                    std::size_t used = 0;
+                    const int role = std::stoi(item, &used);
+                    if (used != item.size())
+                        throw std::invalid_argument(item);
+                    out.roles.push_back(role);
+                } catch (const std::exception&) {
+                    throw eng::ui::DriverError(fmt::format("unknown role \"{}\"", item));
+                }
+            }
+        } else if (key == "input" && !value.empty()) {
+            out.input = value;
+        } else if (key == "intro" && !value.empty()) {
+            if (value == "timeline")
+                out.intro.reset();
+            else
+                out.intro = Seconds(value);
+        } else {
+            throw eng::ui::DriverError(fmt::format("unknown option \"{}\"", arg));
+        }
+    }
+    return out;
+}
+
+void SeatRoster(const StartArgs& args) {
+    GameDataMgr& data = GameDataMgr::Instance();
+    const cfg::Tables* tables = data.ConfigTables.get();
+    if (tables == nullptr)
+        throw eng::ui::DriverError("start-match needs the tables loaded");
+    static constexpr int kDefaultRoles[] = {1001, 1002, 1003, 1004, 1005, 1006};
+    const bool splash = args.mode == "splash";
+    const int seats = splash ? kSplashSeats : kBrawlSeats;
+    auto roleOf = [&](int seat) {
+        const std::size_t i = static_cast<std::size_t>(seat - 1);
+        const int role = args.roles.empty() ? kDefaultRoles[i % std::size(kDefaultRoles)]
+                                            : args.roles[i % args.roles.size()];
+        if (tables->TbRole().GetOrDefault(role) == nullptr)
+            throw eng::ui::DriverError(fmt::format("unknown role {}", role));
+        return role * 1000 + 1;
+    };
+    for (int seat = 1; seat <= seats; ++seat)
+        roleOf(seat);
+    data.MRoomData().ResetData();
+    auto campOf = [&](int seat) {
+        if (!splash)
+            return static_cast<CombatCamp>(seat);
+        return seat <= 3 ? CombatCamp::Camp1 : CombatCamp::Camp2;
+    };
+    auto factorOf = [&](int seat) { return !splash || seat <= 3 ? 1 : -1; };
+    data.SetRoomInfo(1, roleOf(1), factorOf(1), campOf(1), seats);
+    for (int seat = 2; seat <= seats; ++seat) {
+        const int robot = kFirstRobot + seat - 2;
+        const auto* row = tables->TbRobot().GetOrDefault(robot);
+        const int ai = row != nullptr ? row->AICharacterId : kDefaultAICharacter;
+        data.AddAIPlayer(seat, roleOf(seat), robot, ai, factorOf(seat), campOf(seat));
+    }
+}
+
+void StartMatch(eng::ui::Script& script, eng::ui::Driver& driver, const std::function<bool()>& stop,
+                const Options& options, const std::vector<std::string>& argv) {
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr)
+        throw eng::ui::DriverError("start-match needs a running engine");
+    const StartArgs args = ReadStartArgs(argv);
+    if (HeadlessVerbs::GameModeName() != "MainCity" || !HeadlessVerbs::SceneReady())
+        throw eng::ui::DriverError("start-match needs the main city (wait-scene-ready)");
+    std::vector<InputLine> lines;
+    if (!args.input.empty())
+        lines = ParseInput(ReadInputFile(args.input, script.CurrentFile()), args.input);
+    SeatRoster(args);
+
+    // What ran before the match must not change it.
+    const std::uint32_t seed =
+        engine->SeedOverride() ? *engine->SeedOverride() : engine->Rng().NextUInt();
+    engine->Rng().Seed(seed);
+    engine->SetService<MatchInputSource>(std::make_shared<HarnessInputSource>(std::move(lines)));
+
+    MatchRecorder& recorder = EnsureRecorder(*engine);
+    recorder.Begin({args.mode, seed, args.intro, options.matchTiming});
+    eng::Ref<MatchRecorder> recorderRef(&recorder);
+
+    const int switchesBefore = HeadlessVerbs::SwitchCount();
+    GamePlayManager* modes = GameLogicSingleton::Instance().MGamePlayMgr();
+    if (modes == nullptr)
+        throw eng::ui::DriverError("start-match needs the game modes");
+    modes->ChangeGamePlayState(args.mode == "splash" ? GamePlayStateType::Combat
+                                                     : GamePlayStateType::Brawl);
+    int frames = 0;
+    StepUntil(
+        driver, stop,
+        [&] {
+            ++frames;
+            return HeadlessVerbs::SwitchCount() != switchesBefore &&
+                   ResMgr::Instance().State() == ResMgr::MgrState::Finished;
+        },
+        kSwitchTimeout, false, "the match scene");
+    std::string scene = "?";
+    if (const auto row = HeadlessVerbs::SwitchRow())
+        if (const auto view = HeadlessVerbs::SceneRow(*row))
+            scene = view->name;
+    CombatLogicSingleton* controller = Controller();
+    if (MatchRecorder* live = recorderRef.Get())
+        live->SwitchFinished(
+            scene, controller != nullptr ? static_cast<int>(controller->mSystems.size()) : 0,
+            frames - 1);
+}
+
+}  // namespace
+
+// ----- hash -----
+
+void MatchHash::AddBytes(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        value_ ^= bytes[i];
+        value_ *= 0x100000001b3ull;
+    }
+}
+
+void MatchHash::AddInt(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    const unsigned char le[4] = {
+        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    AddBytes(le, sizeof le);
+}
+
+void MatchHash::AddFloat(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    AddInt(static_cast<std::int32_t>(bits));
+}
+
+// ----- recorder -----
+
+void MatchRecorder::Begin(Settings settings) {
+    settings_ = std::move(settings);
+    switched_ = started_ = ended_ = false;
+    frames_ = fixedSteps_ = 0;
+    lastClock_ = 0.f;
+    lastSecond_ = 0;
+    hash_ = MatchHash{};
+    dead_.clear();
+    deaths_.clear();
+    totalDeaths_ = 0;
+    frameTimes_.clear();
+}
+
+void MatchRecorder::SwitchFinished(const std::string& sceneName, int fighters, int frames) {
+    switched_ = true;
+    finishedAt_ = eng::Engine::Current()->Clock().Time();
+    Print(fmt::format("match: {}, {} fighters, seed {}, scene {}", settings_.mode, fighters,
+                      settings_.seed, sceneName));
+    Print(fmt::format("match built: {} fighters in {} frames", fighters, frames));
+}
+
+void MatchRecorder::OnFrame() {
+    if (!switched_ || ended_)
+        return;
+    CombatLogicSingleton* controller = Controller();
+    if (controller == nullptr)
+        return;
+    eng::Engine& engine = *eng::Engine::Current();
+    // A threshold crossed, so a frame that jumps past the moment still gives the signal.
+    if (!controller->mIsTimelinePrepared && settings_.intro &&
+        engine.Clock().Time() - finishedAt_ >= *settings_.intro)
+        controller->EnterFrameSyncState();
+    if (!started_ && controller->CurState == CombatSubState::Fighting) {
+        started_ = true;
+        wallStart_ = lastWall_ = WallSeconds();
+        for (const auto& [id, system] : controller->mSystems) {
+            dead_[id] = system && system->IsDead();
+            deaths_.emplace_back(id, 0);
+        }
+        Print("fight started");
+    }
+    if (!started_)
+        return;
+    if (auto* source = dynamic_cast<HarnessInputSource*>(engine.GetService<MatchInputSource>()))
+        for (const auto& [seat, input] : source->Seats())
+            for (const InputLine& hit : input->DueHits(controller->CombatTotalTime))
+                if (auto system = controller->GetCharacterSystem(seat))
+                    system->ChangeHp(hit.attacker, -hit.amount);
+}
+
+void MatchRecorder::OnFixedStep() {
+    CombatLogicSingleton* controller = Controller();
+    if (!started_ || ended_ || controller == nullptr)
+        return;
+    if (controller->CombatTotalTime != lastClock_) {
+        ++fixedSteps_;
+        lastClock_ = controller->CombatTotalTime;
+    }
+}
+
+void MatchRecorder::OnLateFrame() {
+    CombatLogicSingleton* controller = Controller();
+    if (!started_ || ended_ || controller == nullptr)
+        return;
+    ++frames_;
+    if (settings_.timing) {
+        const double now = WallSeconds();
+        frameTimes_.push_back(now - lastWall_);
+        lastWall_ = now;
+    }
+    const float clock = controller->CombatTotalTime;
+    for (const auto& [id, system] : controller->mSystems) {
+        if (!system)
+            continue;
+        const bool dead = system->IsDead();
+        bool& was = dead_[id];
+        if (dead && !was) {
+            ++totalDeaths_;
+            for (auto& [seat, count] : deaths_)
+                if (seat == id)
+                    ++count;
+            const int by = system->MAtkerId();
+            const auto killer = by != 0 ? controller->GetCharacterSystem(by) : nullptr;
+            const std::string who =
+                killer ? fmt::format("seat {} ({})", by, CampName(killer->MCamp)) : "none";
+            Print(fmt::format("death: seat {} ({}) by {} at fight clock {:.2f}", id,
+                              CampName(system->MCamp), who, clock));
+        } else if (!dead && was) {
+            Print(fmt::format("revived: seat {} at fight clock {:.2f}", id, clock));
+        }
+        was = dead;
+    }
+    const int second = static_cast<int>(std::floor(clock));
+    if (second > lastSecond_) {
+        lastSecond_ = second;
+        HashFighters();
+    }
+    if (controller->CurState == CombatSubState::Settlement)
+        Finish();
+}
+
+void MatchRecorder::HashFighters() {
+    CombatLogicSingleton* controller = Controller();
+    if (controller == nullptr)
+        return;
+    for (const auto& [id, system] : controller->mSystems) {
+        hash_.AddInt(id);
+        if (!system)
+            continue;
+        if (PlayerView* view = system->MPlayerView()) {
+            const glm::vec3 p = view->GetTransform().Position();
+            const glm::quat r = view->GetTransform().Rotation();
+            for (float v : {p.x, p.y, p.z, r.w, r.x, r.y, r.z})
+                hash_.AddFloat(v);
+        }
+        hash_.AddInt(system->CurHp());
+        hash_.AddInt(system->IsDead() ? 1 : 0);
+        for (const auto& [type, model] : system->Models())
+            hash_.AddInt(model ? static_cast<std::int32_t>(model->MState()) : -1);
+    }
+}
+
+std::uint64_t MatchRecorder::ClosedHash() const {
+    MatchHash closed = hash_;
+    if (CombatLogicSingleton* controller = Controller())
+        closed.AddFloat(controller->CombatTotalTime);
+    for (const auto& [seat, count] : deaths_) {
+        closed.AddInt(seat);
+        closed.AddInt(count);
+    }
+    return closed.Value();
+}
+
+void MatchRecorder::Finish() {
+    ended_ = true;
+    CombatLogicSingleton* controller = Controller();
+    const float clock = controller != nullptr ? controller->CombatTotalTime : 0.f;
+    if (settings_.mode == "splash")
+        Print(fmt::format("splash end at fight clock {:.4f} s", clock));
+    std::string line = fmt::format(
+        "match result: mode {}, fight {:.2f} s, frames {}, fixed steps {}, deaths {}, "
+        "hash {:016x}",
+        settings_.mode, clock, frames_, fixedSteps_, totalDeaths_, ClosedHash());
+    if (settings_.timing && !frameTimes_.empty()) {
+        const double wall = WallSeconds() - wallStart_;
+        std::vector<double> sorted = frameTimes_;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) {
+            return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(
+                                                          q * static_cast<double>(sorted.size())))];
+        };
+        line += fmt::format(
+            ", wall {:.3f} s, {:.0f}x, frame p50 {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms", wall,
+            wall > 0.0 ? clock / wall : 0.0, at(0.5) * 1e3, at(0.99) * 1e3, sorted.back() * 1e3);
+    }
+    Print(std::move(line));
+}
+
+const MatchRecorder* Recorder() {
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr)
+        return nullptr;
+    for (MatchRecorder* recorder : engine->World().FindComponents<MatchRecorder>(true))
+        return recorder;
+    return nullptr;
+}
+
+// ----- verbs -----
+
+void Register(eng::ui::Script& script, std::function<bool()> stop, Options options) {
+    script.RegisterVerb(
+        "start-match",
+        [&script, stop, options](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+            StartMatch(script, driver, stop, options, args);
+        });
+    script.RegisterVerb("wait-match-end",
+                        [stop](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+                            if (args.size() != 1)
+                                throw eng::ui::DriverError("usage: wait-match-end TIMEOUT");
+                            const double timeout = Seconds(args[0]);
+                            StepUntil(
+                                driver, stop,
+                                [] {
+                                    const MatchRecorder* recorder = Recorder();
+                                    return recorder != nullptr && recorder->Ended();
+                                },
+                                timeout, true, "the end of the match");
+                        });
+    script.RegisterVerb("wait-fight", [stop](eng::ui::Driver& driver,
+                                             const std::vector<std::string>& args) {
+        if (args.size() != 1)
+            throw eng::ui::DriverError("usage: wait-fight SECONDS");
+        const double seconds = Seconds(args[0]);
+        StepUntil(
+            driver, stop,
+            [seconds] {
+                const MatchRecorder* recorder = Recorder();
+                if (recorder != nullptr && recorder->Ended())
+                    throw eng::ui::DriverError("the match ended before the fight clock reached " +
+                                               fmt::format("{}", seconds));
+                CombatLogicSingleton* controller = Controller();
+                return controller != nullptr && controller->CurState == CombatSubState::Fighting &&
+                       controller->CombatTotalTime >= seconds;
+            },
+            seconds + 600.0, true, "the fight clock");
+        eng::Engine& engine = *eng::Engine::Current();
+        for (MatchRecorder* recorder : engine.World().FindComponents<MatchRecorder>(true))
+            recorder->Print(
+                fmt::format("hash at fight clock {}: {:016x}", args[0], recorder->ClosedHash()));
+    });
+    script.RegisterVerb("leave-match",
+                        [](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+                            if (!args.empty())
+                                throw eng::ui::DriverError("usage: leave-match");
+                            GamePlayManager* modes = GameLogicSingleton::Instance().MGamePlayMgr();
+                            if (modes == nullptr)
+                                throw eng::ui::DriverError("leave-match needs the game modes");
+                            modes->ChangeGamePlayState(GamePlayStateType::MainCity);
+                            driver.Step();
+                        });
+}
+
+}  // namespace Marrowfen::Quillory::HeadlessMatch

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/ui/driver.h"
+
+namespace Marrowfen::Quillory::HeadlessMatch {
+
+// FNV-1a, 64 bits, over the little-endian bytes of what is added.
+class MatchHash {
+public:
+    void AddBytes(const void* data, std::size_t size);
+    void AddInt(std::int32_t value);
+    void AddFloat(float value);
+    std::uint64_t Value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+// Watches one harness match from a run-long object: starts the fight once the intro time has
+// passed, applies the input file's hits, notes deaths, revivals and the end, and hashes the
+// fighters at every whole second of the fight clock. Its lines are read by the app's watcher.
+class MatchRecorder : public eng::Component {
+public:
+    struct Settings {
+        std::string mode;  // "splash", "brawl"
+        std::uint32_t seed = 0;
+        std::optional<double> intro;  // none: the timeline gives the start signal
+        bool timing = false;
+    };
+
+    // The lines so far, each once; the app prints them with the game time.
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool Ended() const { return ended_; }
+    // The hash as the end would close it now.
+    std::uint64_t ClosedHash() const;
+
+    void Begin(Settings settings);
+    // The switch into the match finished after `frames` frames.
+    void SwitchFinished(const std::string& sceneName, int fighters, int frames);
+    void Print(std::string line) { lines_.push_back(std::move(line)); }
+
+    void OnFrame() override;
+    void OnFixedStep() override;
+    void OnLateFrame() override;
+
+private:
+    void HashFighters();
+    void Finish();
+
+    Settings settings_;
+    std::vector<std::string> lines_;
+    bool switched_ = false;
+    double finishedAt_ = 0.0;
+    bool started_ = false;
+    bool ended_ = false;
+    int frames_ = 0;
+    int fixedSteps_ = 0;
+    float lastClock_ = 0.f;
+    int lastSecond_ = 0;
+    MatchHash hash_;
+    // Per seat, in registry order: dead last frame, deaths.
+    std::map<int, bool> dead_;
+    std::vector<std::pair<int, int>> deaths_;
+    int totalDeaths_ = 0;
+    // Wall time and frame times of the fight, for the timing line.
+    double wallStart_ = 0.0;
+    double lastWall_ = 0.0;
+    std::vector<double> frameTimes_;
+};
+
+struct Options {
+    // Adds the fight's wall time and frame times to the result line.
+    bool matchTiming = false;
+};
+
+// The match recorder of the run, or null before the first start-match.
+const MatchRecorder* Recorder();
+
+// Adds the match verbs:
+//   start-match MODE [roles=R1,...] [input=FILE] [intro=S|timeline]
+//   wait-match-end TIMEOUT    steps until the match has ended (TIMEOUT in game seconds);
+//   wait-fight S              steps until the fight clock reaches S, then prints the hash;
+//   leave-match               back to the main city.
+void Register(eng::ui::Script& script, std::function<bool()> stop, Options options);
+
+}  // namespace Marrowfen::Quillory::HeadlessMatch
