@@ -207,19 +207,6 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Field("flexibleWidth", &LayoutElement::flexibleWidth, K::Float)
         .Field("flexibleHeight", &LayoutElement::flexibleHeight, K::Float)
         .Field("ignoreLayout", &LayoutElement::ignoreLayout, K::Bool);
-    using Row = HorizontalLayout;
-    types.Register<Row>("eng.ui.HorizontalLayout")
-        .Field("spacing", static_cast<float Row::*>(&LineLayout::spacing), K::Float)
-        .Field("childAlignment", static_cast<Align Row::*>(&LayoutGroup::childAlignment), K::Enum,
-               &align)
-        .Field("controlChildWidth", static_cast<bool Row::*>(&LayoutGroup::controlChildWidth),
-               K::Bool)
-        .Field("controlChildHeight", static_cast<bool Row::*>(&LayoutGroup::controlChildHeight),
-               K::Bool)
-        .Field("expandChildWidth", static_cast<bool Row::*>(&LayoutGroup::expandChildWidth),
-               K::Bool)
-        .Field("expandChildHeight", static_cast<bool Row::*>(&LayoutGroup::expandChildHeight),
-               K::Bool);
 }
 
 }  // namespace eng::ui
