@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
@@ -59,13 +60,23 @@ double Seconds(const std::string& text) {
     throw eng::ui::DriverError(fmt::format("bad time \"{}\"", text));
 }
 
+// The engine's recorder, kept where the per-frame lookups find it without a walk of the world.
+struct RecorderSlot {
+    eng::Ref<MatchRecorder> recorder;
+};
+
 MatchRecorder& EnsureRecorder(eng::Engine& engine) {
-    for (MatchRecorder* recorder : engine.World().FindComponents<MatchRecorder>(true))
-        if (!recorder->IsPendingDestroy())
+    if (const auto* slot = engine.GetService<RecorderSlot>()) {
+        MatchRecorder* recorder = slot->recorder.Get();
+        if (recorder != nullptr && !recorder->IsPendingDestroy())
             return *recorder;
+    }
     eng::GameObject& object = engine.World().CreateObject("HeadlessMatch");
     engine.World().MarkSurvivor(object);
-    return object.AddComponent<MatchRecorder>();
+    MatchRecorder& recorder = object.AddComponent<MatchRecorder>();
+    engine.SetService(
+        std::make_shared<RecorderSlot>(RecorderSlot{eng::Ref<MatchRecorder>(recorder)}));
+    return recorder;
 }
 
 std::string ReadInputFile(const std::string& name, const std::string& scriptFile) {
@@ -423,9 +434,8 @@ const MatchRecorder* Recorder() {
     eng::Engine* engine = eng::Engine::Current();
     if (engine == nullptr)
         return nullptr;
-    for (MatchRecorder* recorder : engine->World().FindComponents<MatchRecorder>(true))
-        return recorder;
-    return nullptr;
+    const auto* slot = engine->GetService<RecorderSlot>();
+    return slot != nullptr ? slot->recorder.Get() : nullptr;
 }
 
 // ----- verbs -----
