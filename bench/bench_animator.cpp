@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_graph.h"
@@ -22,34 +23,12 @@
 
 namespace {
 
+using bench::BenchEngine;
+using bench::TempFolder;
+
 constexpr double kFrame = 1.0 / 70.0;
 constexpr int kFighters = 6;
 constexpr int kSkillEvery = 70;  // frames between one fighter's skill casts
-
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
-
-struct BenchEngine {
-    std::filesystem::path folder = TempFolder();
-    std::unique_ptr<eng::Engine> engine;
-    BenchEngine() {
-        eng::EngineOptions options;
-        options.device.dataDir = folder.string();
-        options.memoryPreferences = true;
-        options.fixedFrameDelta = kFrame;
-        options.console = false;
-        engine = std::make_unique<eng::Engine>(options);
-    }
-    ~BenchEngine() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
 
 // The clips of a role: idle and run loops, the shooting loop, the skill with its events.
 const char* kIdle = R"({"length": 1.0, "loop": true})";

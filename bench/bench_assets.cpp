@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/field_io.h"
 #include "engine/assets/manifest.h"
@@ -26,12 +27,7 @@
 
 namespace {
 
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
+using bench::TempFolder;
 
 std::string ManifestOf(int count) {
     std::vector<eng::AssetEntry> assets;

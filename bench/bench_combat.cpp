@@ -25,6 +25,7 @@
 
 #include <glm/glm.hpp>
 
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -40,51 +41,13 @@
 
 namespace {
 
+using bench::BenchEngine;
+using bench::PerIterationNs;
+using bench::ReportRaw;
+using bench::TempFolder;
+
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 70.0f;
-
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
-
-// A headless, stepped engine with an in-memory store, removed with its folder.
-struct BenchEngine {
-    std::filesystem::path folder = TempFolder();
-    std::unique_ptr<eng::Engine> engine;
-    BenchEngine() {
-        eng::EngineOptions options;
-        options.device.dataDir = folder.string();
-        options.memoryPreferences = true;
-        options.fixedFrameDelta = 1.0 / 70.0;
-        options.console = false;
-        engine = std::make_unique<eng::Engine>(options);
-    }
-    ~BenchEngine() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-// Times `iterations` runs of the raw work and reports it beside the benchmark's own time.
-void ReportRaw(benchmark::State& state, double oursNs, const std::function<void()>& raw) {
-    const auto iterations = state.iterations();
-    const auto t0 = Clock::now();
-    for (benchmark::IterationCount i = 0; i < iterations; ++i)
-        raw();
-    const double rawNs =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(iterations);
-    state.counters["raw_ns"] = rawNs;
-    state.counters["ratio"] = oursNs / rawNs;
-}
-
-double PerIterationNs(Clock::time_point t0, benchmark::State& state) {
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-           double(state.iterations());
-}
 
 // ---- Arena layouts ------------------------------------------------------------------------
 

@@ -8,36 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/tasks/task.h"
 
 namespace {
 
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
-
-// A headless, stepped engine with an in-memory store, removed with its folder.
-struct BenchEngine {
-    std::filesystem::path folder = TempFolder();
-    std::unique_ptr<eng::Engine> engine;
-    BenchEngine() {
-        eng::EngineOptions options;
-        options.device.dataDir = folder.string();
-        options.memoryPreferences = true;
-        options.fixedFrameDelta = 1.0 / 70.0;
-        options.console = false;
-        engine = std::make_unique<eng::Engine>(options);
-    }
-    ~BenchEngine() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using bench::BenchEngine;
+using bench::TempFolder;
 
 struct Tick : eng::Message {
     Tick() : Message("Bench.Tick") {}

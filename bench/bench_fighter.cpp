@@ -21,6 +21,7 @@
 #include "Hotfix/GameLogic/Combat/System/IInputController.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -28,18 +29,13 @@
 
 namespace {
 
+using bench::TempFolder;
+
 namespace Q = Marrowfen::Quillory;
 namespace F = cfg::Ferrowick;
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 70.0f;
 constexpr int kFighters = 6;
-
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
 
 template <class Row>
 Row Blank() {

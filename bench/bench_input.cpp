@@ -16,6 +16,7 @@
 
 #include <glm/glm.hpp>
 
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/input/action_set.h"
 #include "engine/input/input_system.h"
@@ -27,8 +28,12 @@
 // Every allocation of this executable, to check that an input update allocates nothing. Every
 // plain form is replaced, so each allocation is freed by its own pair.
 namespace {
+
+using bench::BenchEngine;
+using bench::ReportRaw;
+using bench::TempFolder;
 long g_allocations = 0;
-}
+}  // namespace
 
 void* operator new(std::size_t size) {
     ++g_allocations;
@@ -69,42 +74,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace eng::input;
-
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
-
-struct BenchEngine {
-    std::filesystem::path folder = TempFolder();
-    std::unique_ptr<eng::Engine> engine;
-    BenchEngine() {
-        eng::EngineOptions options;
-        options.device.dataDir = folder.string();
-        options.memoryPreferences = true;
-        options.fixedFrameDelta = 1.0 / 70.0;
-        options.console = false;
-        engine = std::make_unique<eng::Engine>(options);
-    }
-    ~BenchEngine() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-void ReportRaw(benchmark::State& state, double oursNs, const std::function<void()>& raw) {
-    const auto iterations = state.iterations();
-    const auto t0 = Clock::now();
-    for (benchmark::IterationCount i = 0; i < iterations; ++i)
-        raw();
-    const double rawNs =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(iterations);
-    state.counters["raw_ns"] = rawNs;
-    state.counters["ratio"] = oursNs / rawNs;
-}
 
 // Twelve actions shaped like a match's: sticks, buttons with press and tap, keys and the mouse.
 const char* kTwelve = R"({"name": "Bench", "maps": [{"name": "Player", "actions": [

@@ -18,6 +18,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "bench/bench_support.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/camera_noise.h"
 #include "engine/camera/follow_camera.h"
@@ -37,50 +38,17 @@
 
 namespace {
 
+using bench::PerIterationNs;
+using bench::ReportRaw;
+using bench::TempFolder;
+
 using Clock = std::chrono::steady_clock;
 constexpr double kDt = 1.0 / 70.0;
 
-std::filesystem::path TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ferrowick-bench-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
-}
-
-struct BenchEngine {
-    std::filesystem::path folder = TempFolder();
-    std::unique_ptr<eng::Engine> engine;
-    BenchEngine() {
-        eng::EngineOptions options;
-        options.device.dataDir = folder.string();
-        options.memoryPreferences = true;
-        options.fixedFrameDelta = kDt;
-        options.console = false;
-        engine = std::make_unique<eng::Engine>(options);
-        eng::RegisterTimelineTypes(engine->Types());
-    }
-    ~BenchEngine() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+// The shared bench engine with the timeline types registered.
+struct BenchEngine : bench::BenchEngine {
+    BenchEngine() : bench::BenchEngine(kDt) { eng::RegisterTimelineTypes(engine->Types()); }
 };
-
-void ReportRaw(benchmark::State& state, double oursNs, const std::function<void()>& raw) {
-    const auto iterations = state.iterations();
-    const auto t0 = Clock::now();
-    for (benchmark::IterationCount i = 0; i < iterations; ++i)
-        raw();
-    const double rawNs =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(iterations);
-    state.counters["raw_ns"] = rawNs;
-    state.counters["ratio"] = oursNs / rawNs;
-}
-
-double PerIterationNs(Clock::time_point t0, benchmark::State& state) {
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-           double(state.iterations());
-}
 
 // The hooks both sides call: out of line, so neither side can drop them.
 long g_calls = 0;
