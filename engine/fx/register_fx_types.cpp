@@ -3,6 +3,7 @@
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/lighting.h"
+#include "engine/fx/line_renderer.h"
 #include "engine/fx/material_slot.h"
 #include "engine/fx/mesh_filter.h"
 #include "engine/fx/mesh_renderer.h"
@@ -86,6 +87,14 @@ void RegisterFxTypes(TypeRegistry& types) {
         .Field("color", &Trail::color, K::Color)
         .Field("emitting", &Trail::emitting, K::Bool)
         .Field("material", &Trail::rendererMaterial, K::Custom, materials.slot);
+    auto& points = RegisterListType<glm::vec3>(types, "eng.Vec3List", K::Vec3);
+    types.Register<LineRenderer>("eng.LineRenderer")
+        .Field("positions", &LineRenderer::positions, K::List, &points)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace, K::Bool)
+        .Field("startWidth", &LineRenderer::startWidth, K::Float)
+        .Field("endWidth", &LineRenderer::endWidth, K::Float)
+        .Field("color", &LineRenderer::color, K::Color)
+        .Field("material", &LineRenderer::rendererMaterial, K::Custom, materials.slot);
     auto& lightKind = types.RegisterEnum<LightKind>(
         "eng.LightKind", {{"Directional", 0}, {"Point", 1}, {"Spot", 2}});
     types.Register<Light>("eng.Light")

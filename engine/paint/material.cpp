@@ -1,5 +1,6 @@
 #include "engine/paint/material.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -112,6 +113,19 @@ TargetPtr Material::GetTexture(int id) const {
     if (const auto* t = std::get_if<TargetRef>(v))
         return t->lock();
     return nullptr;
+}
+
+void Material::EnableKeyword(std::string_view name) {
+    if (!IsKeywordEnabled(name))
+        keywords_.emplace_back(name);
+}
+
+void Material::DisableKeyword(std::string_view name) {
+    std::erase(keywords_, name);
+}
+
+bool Material::IsKeywordEnabled(std::string_view name) const {
+    return std::find(keywords_.begin(), keywords_.end(), name) != keywords_.end();
 }
 
 }  // namespace eng

@@ -58,7 +58,7 @@ using MaterialValue = std::variant<float, int, glm::vec4, Color, TargetRef>;
 class Material {
 public:
     explicit Material(std::shared_ptr<const FragmentShader> shader) : shader_(std::move(shader)) {}
-    // A copy of another material: same shader, same values.
+    // A copy of another material: same shader, same values, same keywords.
     Material(const Material&) = default;
     Material& operator=(const Material&) = default;
 
@@ -80,12 +80,21 @@ public:
     // Every value set, in the order first set.
     const std::vector<std::pair<int, MaterialValue>>& Values() const { return values_; }
 
+    // Named shader variants switched on for this material ("HIT_FLASH"); the presenter reads
+    // them, headless they are data. Enabling twice or disabling an absent one changes nothing.
+    void EnableKeyword(std::string_view name);
+    void DisableKeyword(std::string_view name);
+    bool IsKeywordEnabled(std::string_view name) const;
+    // The enabled keywords, in the order they were enabled.
+    const std::vector<std::string>& Keywords() const { return keywords_; }
+
 private:
     void Set(int id, MaterialValue v);
     const MaterialValue* Find(int id) const;
     std::shared_ptr<const FragmentShader> shader_;
     // Few properties per material: a flat list beats a map here.
     std::vector<std::pair<int, MaterialValue>> values_;
+    std::vector<std::string> keywords_;
 };
 
 }  // namespace eng

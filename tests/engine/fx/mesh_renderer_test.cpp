@@ -10,6 +10,7 @@
 #include "engine/assets/object_tree.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/fx/line_renderer.h"
 #include "engine/fx/mesh_filter.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/register_fx_types.h"
@@ -153,6 +154,76 @@ TEST_F(MeshRendererTest, SceneFilesSetTheMeshMaterialsAndEnabledFlagAndClonesKee
         EXPECT_FALSE(eng::ReadFields(*type, nullptr, eng::OrderedJson::parse(fields), &error));
         EXPECT_EQ(error.field.rfind("materials/0", 0), 0u) << error.field;
     }
+}
+
+TEST_F(MeshRendererTest, KeywordsSwitchOnAndOffAndTravelWithCopies) {
+    auto shared = Tinted(kRed);
+    auto& renderer = world().CreateObject("body").AddComponent<eng::MeshRenderer>();
+    renderer.SetSharedMaterial(shared);
+    eng::Material& own = renderer.GetMaterial();
+    EXPECT_FALSE(own.IsKeywordEnabled("HIT_FLASH"));
+    own.EnableKeyword("HIT_FLASH");
+    own.EnableKeyword("HIT_FLASH");  // twice is once
+    own.EnableKeyword("RIM");
+    EXPECT_TRUE(own.IsKeywordEnabled("HIT_FLASH"));
+    EXPECT_EQ(own.Keywords(), (std::vector<std::string>{"HIT_FLASH", "RIM"}));
+    EXPECT_FALSE(shared->IsKeywordEnabled("HIT_FLASH"));  // the shared material is untouched
+
+    const eng::Material copy = own;
+    own.DisableKeyword("HIT_FLASH");
+    own.DisableKeyword("ABSENT");
+    EXPECT_FALSE(own.IsKeywordEnabled("HIT_FLASH"));
+    EXPECT_TRUE(own.IsKeywordEnabled("RIM"));
+    EXPECT_TRUE(copy.IsKeywordEnabled("HIT_FLASH"));  // the copy kept what it was given
+
+    // A renderer's own copies start from the shared material's keywords.
+    auto withKeyword = std::make_shared<eng::Material>(*shared);
+    withKeyword->EnableKeyword("RIM");
+    auto& other = world().CreateObject("other").AddComponent<eng::MeshRenderer>();
+    other.SetSharedMaterial(withKeyword);
+    EXPECT_TRUE(other.GetMaterials().front()->IsKeywordEnabled("RIM"));
+}
+
+TEST_F(MeshRendererTest, LineRendererFieldsComeFromSceneDataAndItsBoundsFitOnReset) {
+    eng::RegisterFxTypes(engine().Types());
+    const eng::ObjectTreeAsset tree("line.template.json", eng::OrderedJson::parse(R"({
+      "objects": [{"id": 1, "name": "Line", "components": [
+        {"id": 2, "type": "eng.LineRenderer", "enabled": false, "fields": {
+           "positions": [[0, 0, 0], [1, 2, 3], [-1, 0, 5]], "useWorldSpace": false,
+           "startWidth": 0.3, "endWidth": 0.05, "color": [0, 1, 0, 1],
+           "material": {"colors": {"_Color": [0, 0, 1, 1]}}}}]}]})"));
+    auto built = eng::BuildObjectTree(tree, nullptr, true, eng::TreeResolver{});
+    ASSERT_TRUE(built.ok) << built.error;
+    auto* line = built.roots.front()->GetComponent<eng::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->Enabled());
+    EXPECT_FALSE(line->useWorldSpace);
+    ASSERT_EQ(line->PositionCount(), 3);
+    EXPECT_EQ(line->GetPosition(1), glm::vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(line->startWidth, 0.3f);
+    EXPECT_FLOAT_EQ(line->endWidth, 0.05f);
+    EXPECT_EQ(line->color, (eng::Color{0, 1, 0, 1}));
+    EXPECT_EQ(line->rendererMaterial.GetColor(), kBlue);
+
+    EXPECT_EQ(line->BoundsMax(), glm::vec3(0.f));  // bounds follow the points only on reset
+    line->ResetBounds();
+    EXPECT_EQ(line->BoundsMin(), glm::vec3(-1, 0, 0));
+    EXPECT_EQ(line->BoundsMax(), glm::vec3(1, 2, 5));
+
+    line->SetPositionCount(5);
+    EXPECT_EQ(line->GetPosition(4), glm::vec3(0.f));
+    line->SetPosition(4, {2, 2, 2});
+    line->SetPosition(9, {7, 7, 7});  // out of range: nothing
+    EXPECT_EQ(line->GetPosition(9), glm::vec3(0.f));
+    line->SetPositionCount(-1);
+    EXPECT_EQ(line->PositionCount(), 0);
+    line->ResetBounds();
+    EXPECT_EQ(line->BoundsMin(), glm::vec3(0.f));
+
+    eng::FieldError error;
+    EXPECT_FALSE(eng::ReadFields(*engine().Types().Of<eng::LineRenderer>(), nullptr,
+                                 eng::OrderedJson::parse(R"({"positions": [[1, 2]]})"), &error));
+    EXPECT_EQ(error.field.rfind("positions", 0), 0u) << error.field;
 }
 
 }  // namespace
