@@ -144,6 +144,22 @@ public:
     int GotoSettlementCalls = 0;
     std::vector<int> DiedPlayerIds;
 
+    // ----- damage and paint rules (CombatLogicSingleton_Damage.cpp) -----
+    // The shot stroke of a release-to-fire shot: the hit fighter (id 0 for none) takes the
+    // damage, then one stamp of the attacker's role shape.
+    void SetOtherRoleAtkParams(int atkerId, CombatCamp camp, glm::vec3 position, float angle,
+                               float distance, int hitCharacterId, int damage);
+    // The cone attack of the attacker's skill row in front of it.
+    void MakeFanDamage(int atkerId, const cfg::Ferrowick::Skill* skillCfg);
+    // An extra splash at a point (always painted).
+    void AdditionPaint(int atkerId, int paintId, glm::vec3 position, float angle,
+                       float paintRadius);
+    // The death and dive splashes their trigger agents report.
+    void OnCharacterDie(int dieId, int paintId, int brushIndex, glm::vec3 position);
+    void OnCharacterDive(int diveId, int paintId, int brushIndex, glm::vec3 position);
+    // What the damage stand-ins were asked, one line per call, as "Name(arguments)".
+    std::vector<std::string> DamageCalls;
+
     // ----- drops (CombatLogicSingleton_DropItem.cpp) -----
     // Drops a brawl pickup (item id, count) near the point.
     eng::Task<> CreateDropItem(int itemId, int count, glm::vec3 dropPoint);

@@ -22,6 +22,7 @@
 #include "engine/core/transform.h"
 #include "engine/fx/mesh_renderer.h"
 #include "engine/tasks/cancellation.h"
+#include "engine/tasks/task.h"
 
 namespace Marrowfen::Quillory {
 
@@ -75,7 +76,7 @@ public:
     std::optional<eng::CancellationSource> showViewScaleTokenSource;
     bool isHoldonRotation = false;
 
-    // ----- the hit flash and shake (their presentation comes with the hits) -----
+    // ----- the hit flash and shake -----
     float flashDuration = 0.2f;
     float flashInterval = 0.5f;
     float shakeDuration = 0.3f;
@@ -133,17 +134,42 @@ public:
     // rest, the head bar hidden, and a bot's objects on layer 0.
     void EH_PreapareSettlement();
 
-    // ----- presentation (PlayerView_Presentation.cpp) -----
+    // ----- hits, birth, dive and death (PlayerView_Presentation.cpp) -----
+    // Tuning row 101 (when it has eight floats), the flash values on every own material of the
+    // body's renderers and the body's rest pose for the shake.
     void InitHitEffect(eng::Transform* body);
+    // A flash or a shake starts only when its last cycle, blocking interval included, is over.
     void StartFlash();
     void StartShake();
+    void OnHit();
+    // One frame of the flash and the shake (the view's frame step).
     void UpdateHitEffect();
     void Health_OnValueChanged(int hp, int maxHp);
+    // Every renderer object, hang point and the role root shown or hidden.
+    void ShowView(bool show);
     void ShowRoleView(bool show);
     void BornView();
+    // Regrows (true) or shrinks (false) the body over `ScaleTimes` frames; a later call, a
+    // death reposition or the view's end stops it where it is.
     void ShowViewWithScale(bool show);
+    eng::Task<> ShowViewWithScaleAsync(bool show);
     void ResetShowViewScaleTokenSource();
+    // Back to the spawn pose 4.9 s of game time after a death, unless renewed meanwhile.
+    eng::Task<> SetPositionAndRotationAfterDeadAsync();
     void ShowDiveStartAgent();
+    void ShowDeadTriggerAgent();
+
+    // ----- skill animation hooks (PlayerView_Skill.cpp) -----
+    void StartSkill();
+    void StopSkill();
+    void OnSkillCastEnd();
+    void OnSkillShotOnce();
+    // A whole number (sign and surrounding spaces allowed) becomes a camera shake; other text
+    // sends nothing.
+    void OnMakeCameraShake(const std::string& text);
+    void SkillDeploy();
+    void SkillCastSfx();
+    void SkillHitSfx();
 
     void OnWake() override;
     void OnFirstFrame() override;
@@ -151,6 +177,8 @@ public:
     void OnDestroyed() override;
 
 private:
+    void SetFlashKeyword(bool on);
+    void PlaySkillSound(const std::string& audioId);
     void OnShowHpBar(const CombatEventDefine::ShowHpBar& message);
     void InitEffectHPBelow(eng::Transform& node);
 
