@@ -3,17 +3,23 @@
 #include "Hotfix/AutoBornPointByCamp.h"
 #include "Hotfix/BornPointsMgr.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
+#include "Hotfix/GameLogic/Combat/View/GrenadeAtkIndicator.h"
+#include "Hotfix/GameLogic/Combat/View/GrenadeSkillIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBuffIcon.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerDieExplodeAgent.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerDiveTriggerAgent.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Combat/View/RoleView.h"
+#include "Hotfix/GameLogic/Combat/View/ShotFanIndicator.h"
+#include "Hotfix/GameLogic/Combat/View/ShotIndicator.h"
 #include "Hotfix/UI/UINewSkinBody.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/material_slot.h"
 #include "engine/fx/register_fx_types.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_box.h"
 #include "engine/ui/register_ui_types.h"
 
 namespace Marrowfen::Quillory {
@@ -48,6 +54,35 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
         .Field("diveTriggerAgent", &PlayerView::diveTriggerAgent, K::ComponentRef, &dive)
         .Field("HP_RoleRoot", &PlayerView::HP_RoleRoot, K::ObjectRef);
     types.Register<RoleView>("Marrowfen.Quillory.RoleView");
+    RoleView::RegisterAnimationEvents();
+    const eng::TypeInfo* box = types.Of<eng::ui::RectBox>();
+    types.Register<ShotIndicator>("Marrowfen.Quillory.ShotIndicator")
+        .Field("_offset", &ShotIndicator::_offset, K::Vec3)
+        .Field("_ImgCircle", &ShotIndicator::_ImgCircle, K::ComponentRef, image)
+        .Field("imgAim", &ShotIndicator::imgAim, K::ComponentRef, image)
+        .Field("_AimRootRectTransform", &ShotIndicator::_AimRootRectTransform, K::ComponentRef, box)
+        .Field("_ImgAimRectTransform", &ShotIndicator::_ImgAimRectTransform, K::ComponentRef, box)
+        .Field("_HoldonTime", &ShotIndicator::_HoldonTime, K::Float)
+        .Field("_GunLength", &ShotIndicator::_GunLength, K::Float)
+        .Field("aimRoot", &ShotIndicator::aimRoot, K::ObjectRef);
+    types.Register<ShotFanIndicator>("Marrowfen.Quillory.ShotFanIndicator")
+        .Field("_offset", &ShotFanIndicator::_offset, K::Vec3)
+        .Field("_ImgCircle", &ShotFanIndicator::_ImgCircle, K::ComponentRef, image)
+        .Field("imgAim", &ShotFanIndicator::imgAim, K::ComponentRef, image)
+        .Field("_paintOffset", &ShotFanIndicator::_paintOffset, K::Float)
+        .Field("_AimRootRectTransform", &ShotFanIndicator::_AimRootRectTransform, K::ComponentRef,
+               box)
+        .Field("_HoldonTime", &ShotFanIndicator::_HoldonTime, K::Float)
+        .Field("aimRoot", &ShotFanIndicator::aimRoot, K::ObjectRef);
+    types.Register<GrenadeAtkIndicator>("Marrowfen.Quillory.GrenadeAtkIndicator")
+        .Field("_HoldonTime", &GrenadeAtkIndicator::_HoldonTime, K::Float)
+        .Field("aimRoot", &GrenadeAtkIndicator::aimRoot, K::ObjectRef);
+    types.Register<GrenadeSkillIndicator>("Marrowfen.Quillory.GrenadeSkillIndicator")
+        .Field("parabolaHeight", &GrenadeSkillIndicator::parabolaHeight, K::Float)
+        .Field("samplePoints", &GrenadeSkillIndicator::samplePoints, K::Int)
+        .Field("_HoldonTime", &GrenadeSkillIndicator::_HoldonTime, K::Float)
+        .Field("IndecatorScale", &GrenadeSkillIndicator::IndecatorScale, K::Float)
+        .Field("aimRoot", &GrenadeSkillIndicator::aimRoot, K::ObjectRef);
     types.Register<PauseCombatHandler>("Marrowfen.Quillory.PauseCombatHandler");
     types.Register<UINewSkinBody>("Marrowfen.Quillory.UINewSkinBody")
         .Field("HPR_Head", &UINewSkinBody::HPR_Head, K::ObjectRef)
