@@ -550,7 +550,10 @@ std::string PartText(const std::string& name, const PartSpec& part, const Rgba& 
          {"type", "eng.MeshRenderer"},
          {"fields",
           {{"mesh", {{"asset", part.mesh}}},
-           {"materials", ojson::array({{{"colors", {{"_Color", Colour(colour)}}}}})}}}});
+           // The hit flash sets these two on each fighter's own copy.
+           {"materials",
+            ojson::array({{{"colors", {{"_Color", Colour(colour)}}},
+                           {"floats", {{"_FlashIntensity", 0.9}, {"_FlashSmooth", 0.9}}}}})}}}});
     ojson children = ojson::array();
     if (body) {
         const int skinBody = nextId++, animator = nextId++;
