@@ -32,7 +32,8 @@ void ShotFanIndicator::mState(AimState state) {
 
 void ShotFanIndicator::OnWake() {
     GetTransform().SetLocalPosition(_offset);
-    if (eng::ui::Image* aim = imgAim.Get())
+    // Outside a match (no tuning asset, no sides) the template keeps its own colour.
+    if (eng::ui::Image* aim = imgAim.Get(); aim && GameDataMgr::Instance().GameConfig)
         aim->SetColor(GameDataMgr::Instance().GetLocalPlayerCampColor());
     CRed.a = 0.5f;
 }

@@ -48,7 +48,8 @@ void ShotIndicator::OnWake() {
     GetTransform().SetLocalPosition(_offset);
     if (eng::ui::RectBox* box = _ImgAimRectTransform.Get())
         imgAim = eng::Ref<eng::ui::Image>(box->GetObject().GetComponent<eng::ui::Image>());
-    if (eng::ui::Image* aim = imgAim.Get())
+    // Outside a match (no tuning asset, no sides) the template keeps its own colour.
+    if (eng::ui::Image* aim = imgAim.Get(); aim && GameDataMgr::Instance().GameConfig)
         aim->SetColor(GameDataMgr::Instance().GetLocalPlayerCampColor());
     CRed.a = 0.5f;
 }
