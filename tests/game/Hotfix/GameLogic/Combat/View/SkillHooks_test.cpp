@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Hotfix/GameAudioMgr.h"
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
@@ -13,6 +14,7 @@
 #include "engine/fx/named_messages.h"
 #include "tests/support/anim_graphs.h"
 #include "tests/support/combat_fixture.h"
+#include "tools/tablec/table_access.h"
 
 namespace {
 
@@ -41,6 +43,36 @@ protected:
     }
 
     std::size_t Shots() const { return BulletManager::Instance().SpawnRequests().size(); }
+
+    // The tables with one audio row added; the fighters built before keep the old ones.
+    void WithAudioRow(const std::string& id) {
+        auto audio = combat_test::Blank<cfg::Ferrowick::Audio>();
+        audio.Id = id;
+        audio.Volume = 0.7f;
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        auto put = [&files](const std::string& file, const auto& rows) {
+            cfg::TableByteWriter w;
+            w.WriteSize(static_cast<std::int32_t>(rows.size()));
+            for (const auto& row : rows)
+                row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
+            files[file] = w.Take();
+        };
+        put("ferrowick_tbrole", roles);
+        put("ferrowick_tbrolelevel", levels);
+        put("ferrowick_tbskill", skills);
+        put("ferrowick_tbtrajectory", trajectories);
+        put("ferrowick_tbaudio", std::vector<cfg::Ferrowick::Audio>{audio});
+        auto& data = GameDataMgr::Instance();
+        kept_.push_back(std::move(data.ConfigTables));
+        data.ConfigTables = std::make_unique<const cfg::Tables>([&files](const std::string& file) {
+            auto it = files.find(file);
+            return cfg::TableByteReader(it == files.end() ? std::vector<std::uint8_t>{0}
+                                                          : it->second);
+        });
+    }
+
+private:
+    std::vector<std::unique_ptr<const cfg::Tables>> kept_;
 };
 
 TEST_F(SkillHooks, OnlyAWholeNumberBecomesACameraShake) {
@@ -140,6 +172,15 @@ TEST_F(SkillHooks, TheHitSoundNeedsOnlyTheRolesSoundNameAndCastSoundsTheirAudioR
     eng::SendNamedMessage(receiver.GetObject(), "SkillCastSfx", "");
     eng::SendNamedMessage(receiver.GetObject(), "SkillDeploy", "");
     EXPECT_EQ(Audio().Played().size(), 1u);
+
+    // With the cast sound's row the cast plays it; the deploy's name is empty and stays silent.
+    WithAudioRow("skill1001");
+    Seat(2, 1001, CombatCamp::Camp1);
+    RoleView& other = Receiver(Build(2));
+    eng::SendNamedMessage(other.GetObject(), "SkillCastSfx", "");
+    eng::SendNamedMessage(other.GetObject(), "SkillDeploy", "");
+    ASSERT_EQ(Audio().Played().size(), 2u);
+    EXPECT_EQ(Audio().Played()[1].key, "skill1001");
 }
 
 }  // namespace
