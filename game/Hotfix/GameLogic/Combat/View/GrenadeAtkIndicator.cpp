@@ -150,11 +150,8 @@ void GrenadeAtkIndicator::Shot() {
     CharacterSystem& fighter = *mShowIndicatorCharacterSystem;
     PlayerView* view = fighter.MPlayerView();
     const cfg::Ferrowick::Skill* row = fighter.NormalAtkCfg();
-    if (view == nullptr || row == nullptr || fighter.RoleCfg() == nullptr) {
-        eng::LogError(fmt::format("[Combat] GrenadeAtkIndicator: fighter {} has no {} row",
-                                  fighter.MId, row == nullptr ? "normal-attack" : "role"));
+    if (!IndicatorAim::HasShotRows(fighter, "GrenadeAtkIndicator"))
         return;
-    }
     view->HoldonRotation(_HoldonTime);
     IndicatorAim::PlayShotSound(fighter, 1.f);
     const glm::vec3 direction = GrenadeMarker::ThrowDirection(fighter, shotPointTransform.Get(),

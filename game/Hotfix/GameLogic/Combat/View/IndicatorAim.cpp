@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <fmt/format.h>
+
 #include <glm/gtc/constants.hpp>
 
 #include "Hotfix/GameAudioMgr.h"
@@ -12,6 +14,7 @@
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbRole.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbSkill.h"
+#include "engine/log/log.h"
 
 namespace Marrowfen::Quillory::IndicatorAim {
 
@@ -68,6 +71,21 @@ void PlayShotSound(const CharacterSystem& fighter, float localRate) {
     else
         GameAudioMgr::Instance->PlayCombatAudio(role->ShotSfx, at, 0,
                                                 StaticValue::RobotAudioVolume);
+}
+
+bool HasShotRows(const CharacterSystem& fighter, const char* indicator) {
+    const cfg::Ferrowick::Role* role = fighter.RoleCfg();
+    if (role == nullptr) {
+        eng::LogError(
+            fmt::format("[Combat] {}: fighter {} has no role row", indicator, fighter.MId));
+        return false;
+    }
+    if (fighter.NormalAtkCfg() == nullptr) {
+        eng::LogError(fmt::format("[Combat] {}: fighter {} has no normal-attack row {}", indicator,
+                                  fighter.MId, role->NormalAtkId));
+        return false;
+    }
+    return fighter.MPlayerView() != nullptr;
 }
 
 int NormalAttackDamage(const CharacterSystem& fighter) {

@@ -35,6 +35,10 @@ glm::vec3 NormalisedOrZero(glm::vec3 v);
 // player, priority 0 and the bots' rate for any other fighter.
 void PlayShotSound(const CharacterSystem& fighter, float localRate);
 
+// Whether the fighter has its view, role row and normal-attack row; without one, one error
+// naming the indicator, the fighter and the missing row.
+bool HasShotRows(const CharacterSystem& fighter, const char* indicator);
+
 // Normal-attack damage: the row's multiplier times the current attack, in ten-thousandths,
 // the remainder dropped.
 int NormalAttackDamage(const CharacterSystem& fighter);

@@ -131,11 +131,8 @@ void ShotFanIndicator::Shot() {
     CharacterSystem& fighter = *mShowIndicatorCharacterSystem;
     PlayerView* view = fighter.MPlayerView();
     const cfg::Ferrowick::Role* role = fighter.RoleCfg();
-    if (view == nullptr || role == nullptr || fighter.NormalAtkCfg() == nullptr) {
-        eng::LogError(fmt::format("[Combat] ShotFanIndicator: fighter {} has no {} row",
-                                  fighter.MId, role == nullptr ? "role" : "normal-attack"));
+    if (!IndicatorAim::HasShotRows(fighter, "ShotFanIndicator"))
         return;
-    }
     IndicatorAim::PlayShotSound(fighter, 1.f);
     EffectManager::Instance().ShowPlayerEffectAsync(role->ShotEft, view, 1.f).Forget();
     const eng::Transform& t = view->GetTransform();

@@ -173,11 +173,8 @@ void ShotIndicator::Shot() {
     CharacterSystem& fighter = *mShowIndicatorCharacterSystem;
     PlayerView* view = fighter.MPlayerView();
     const cfg::Ferrowick::Role* role = fighter.RoleCfg();
-    if (view == nullptr || role == nullptr || fighter.NormalAtkCfg() == nullptr) {
-        eng::LogError(fmt::format("[Combat] ShotIndicator: fighter {} has no {} row", fighter.MId,
-                                  role == nullptr ? "role" : "normal-attack"));
+    if (!IndicatorAim::HasShotRows(fighter, "ShotIndicator"))
         return;
-    }
     IndicatorAim::PlayShotSound(fighter, 1.f);
     EffectManager::Instance()
         .ShowPlayerEffectAsync(role->ShotEft, view,

@@ -306,4 +306,19 @@ TEST_F(ShotIndicators, AReleaseWithTheFighterDeadFiresNothingAndGoesIdle) {
     EXPECT_FLOAT_EQ(circle->FillAmount(), 0.f);
 }
 
+TEST_F(ShotIndicators, AFighterWithoutItsRowsFiresNothingAndLogsTheMissingRow) {
+    auto& straight = Make<ShotIndicator>(Local());
+    auto& fan = Make<ShotFanIndicator>(Local());
+    auto bare = std::make_shared<CharacterSystem>();  // never bound: no view, no rows
+    straight.InitializeIndicator(bare);
+    fan.InitializeIndicator(bare);
+    for (IIndicator* ind : std::initializer_list<IIndicator*>{&straight, &fan}) {
+        ind->ShowIndicator();
+        ind->HideIndicator();
+    }
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Logged(eng::LogType::Error, "ShotIndicator: fighter 0 has no role row"), 1);
+    EXPECT_EQ(Logged(eng::LogType::Error, "ShotFanIndicator: fighter 0 has no role row"), 1);
+}
+
 }  // namespace
