@@ -14,7 +14,10 @@
 #include "Hotfix/UI/Base/InfiniteListToTarget.h"
 #include "Hotfix/UI/Base/ListItem.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
+#include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
+#include "Hotfix/UI/ScratchCard.h"
 #include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
+#include "Hotfix/UI/UIMainCityReward/UIMainCityReward.h"
 #include "Other/GameConfig.h"
 #include "TinyGameGUI/Runtime/UIScreen.h"
 #include "engine/anim/animator.h"
@@ -23,6 +26,8 @@
 #include "engine/core/delegate.h"
 #include "engine/fx/named_messages.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/text.h"
 #include "tests/game/content/shipped_package.h"
@@ -166,6 +171,59 @@ TEST_F(MainCityScreens, TheGachaCurveStaysAboveZeroAndTheShippedSpinLastsThreeTo
     StepSeconds(1.1);
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), "UIGain");
+}
+
+// The obsolete single-item screen credits the drawn item itself: at once, or after its card.
+TEST_F(MainCityScreens, TheObsoleteRewardScreenCreditsItsItemDirectlyOrAfterItsCard) {
+    using Hotfix::UI::RewardCollectionParams;
+    auto& data = GameDataMgr::Instance();
+    data.LWData.emplace().WinTimes = 5;
+    for (bool needLot : {false, true}) {
+        eng::GameObject* root = OnCanvas("UIMainCityReward");
+        ASSERT_NE(root, nullptr);
+        auto* screen = root->GetComponent<Hotfix::UI::UIMainCityReward>();
+        auto params = std::make_shared<RewardCollectionParams>();
+        params->NeedLot = needLot;
+        params->MIdx = needLot ? 3 : 0;  // the screen marks even index 0
+        params->MRewardId = 11;
+        params->MItemId = 1;
+        params->MItemNum = 25;
+        const int money = data.GetItemNum(1);
+        screen->OpenUI(eng::AnyRef::Share(params));
+        StepSeconds(0.5);
+        EXPECT_EQ(screen->mTextRewardValue->Text(), "x25") << needLot;
+        if (needLot) {
+            // The card's coating is in place: the player scratches first.
+            EXPECT_TRUE(screen->mImgLotArea->GetObject().ActiveSelf());
+            EXPECT_FALSE(screen->mBtnResult->GetObject().ActiveSelf());
+            EXPECT_EQ(data.GetItemNum(1), money);
+            EXPECT_EQ(screen->mTextTip->Text(), data.GetCurLanguageText("来回滑动手指刮开涂层"));
+            auto* card = screen->mImgLotArea->GetObject().GetComponent<Hotfix::UI::ScratchCard>();
+            ASSERT_NE(card, nullptr);
+            ASSERT_TRUE(card->onComplete);
+            card->onComplete();
+        }
+        EXPECT_EQ(data.GetItemNum(1), money + 25) << needLot;
+        EXPECT_TRUE(data.IsFetched(params->MIdx)) << needLot;
+        EXPECT_TRUE(screen->mBtnResult->GetObject().ActiveSelf());
+        EXPECT_FALSE(screen->mImgLotArea->GetObject().ActiveSelf());
+        EXPECT_EQ(screen->mTextTip->Text(), data.GetCurLanguageText("恭喜你获得了"));
+        eng::Destroy(*root);
+        Step();
+    }
+
+    // An item without a row logs and credits nothing.
+    eng::GameObject* root = OnCanvas("UIMainCityReward");
+    ASSERT_NE(root, nullptr);
+    auto params = std::make_shared<RewardCollectionParams>();
+    params->MIdx = 1;
+    params->MRewardId = 11;
+    params->MItemId = 424242;
+    params->MItemNum = 1;
+    logs().messages.clear();
+    root->GetComponent<Hotfix::UI::UIMainCityReward>()->OpenUI(eng::AnyRef::Share(params));
+    EXPECT_TRUE(logs().Contains(eng::LogType::Error, "-奖励道具不存在--1--11-424242-"));
+    EXPECT_FALSE(data.IsFetched(1));
 }
 
 }  // namespace
