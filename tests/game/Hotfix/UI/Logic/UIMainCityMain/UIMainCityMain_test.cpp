@@ -11,6 +11,7 @@
 #include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/UICountdownReward.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
+#include "Other/CameraRT/CameraRT.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_graph.h"
 #include "engine/core/world.h"
@@ -504,6 +505,18 @@ TEST_F(HubTest, ClosingTurnsTheShadowOffClosesTheMoneyBarAndShrinksTheAvatar) {
     ASSERT_FALSE(avatarScales.empty());
     EXPECT_FLOAT_EQ(avatarScales.back().first, 0.f);
     EXPECT_EQ(hub.mImgRoleIcon->GetTexture(), texture) << "no avatar camera: the texture stays";
+    eng::Destroy(hub.GetObject());
+    Step();
+
+    // With the avatar camera, the hub shows its texture while open and lets it go on closing.
+    auto& camera = world().CreateObject("CameraRT").AddComponent<Marrowfen::Quillory::CameraRT>();
+    camera.m_RenderTexture = texture;
+    UIMainCityMain& withCamera = Hub();
+    EXPECT_EQ(withCamera.mImgRoleIcon->GetTexture(), texture);
+    withCamera.CloseUI(eng::AnyRef::Empty());
+    EXPECT_EQ(withCamera.mImgRoleIcon->GetTexture(), nullptr);
+    eng::Destroy(camera.GetObject());
+    Step();
 }
 
 TEST_F(HubTest, TheSingletonAndTheCountdownFlagAcrossHubs) {
