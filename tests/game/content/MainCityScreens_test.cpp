@@ -15,6 +15,7 @@
 #include "Hotfix/UI/Base/ListItem.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
+#include "Hotfix/UI/Logic/UIRole/OpenRoleUIParams.h"
 #include "Hotfix/UI/ScratchCard.h"
 #include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
 #include "Hotfix/UI/UIMainCityReward/UIMainCityReward.h"
@@ -224,6 +225,46 @@ TEST_F(MainCityScreens, TheObsoleteRewardScreenCreditsItsItemDirectlyOrAfterItsC
     root->GetComponent<Hotfix::UI::UIMainCityReward>()->OpenUI(eng::AnyRef::Share(params));
     EXPECT_TRUE(logs().Contains(eng::LogType::Error, "-奖励道具不存在--1--11-424242-"));
     EXPECT_FALSE(data.IsFetched(1));
+}
+
+// A record of another type is no record: the hub ignores it, the collection screen logs and
+// stays to be left by its result button, the gain screen and the countdown pop-up log and close.
+TEST_F(MainCityScreens, AScreenGivenAnotherScreensRecordBehavesAsWithNone) {
+    std::vector<std::string> closed;
+    engine().Bus().Add<UIEventDefine::CloseUI>(eng::Delegate<void(const UIEventDefine::CloseUI&)>(
+        this, "closed", [&closed](const UIEventDefine::CloseUI& m) {
+            closed.push_back(m.MUIType ? m.MUIType->shortName : "?");
+        }));
+    struct Case {
+        const char* name;
+        const char* error;  // "" for none
+        bool closes;
+    };
+    const Case cases[] = {
+        {"UIMainCityMain", "", false},
+        {"UIMainCityRewardCollection", "UIRewardClaim: 打开参数类型错误或为空", false},
+        {"UIGain", "UIGain: 打开参数类型错误或为空", true},
+        {"UIMainCityObtainCountdownReward",
+         "UIMainCityObtainCountdownReward: 打开参数类型错误或为空", true},
+    };
+    for (const Case& c : cases) {
+        eng::GameObject* root = OnCanvas(c.name);
+        ASSERT_NE(root, nullptr) << c.name;
+        auto* screen = root->GetComponent<KpTinyGameGUI::Runtime::UIScreen>();
+        logs().messages.clear();
+        closed.clear();
+        screen->OpenUI(eng::AnyRef::Share(std::make_shared<Hotfix::UI::OpenRoleUIParams>()));
+        Step(3);
+        const std::string error = c.error;
+        EXPECT_EQ(logs().Count(eng::LogType::Error), error.empty() ? 0 : 1) << c.name;
+        if (!error.empty()) {
+            EXPECT_TRUE(logs().Contains(eng::LogType::Error, error)) << c.name;
+        }
+        EXPECT_EQ(closed, c.closes ? std::vector<std::string>{c.name} : std::vector<std::string>{})
+            << c.name;
+        eng::Destroy(*root);
+        Step();
+    }
 }
 
 }  // namespace
