@@ -17,6 +17,7 @@
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/Logic/UIRole/OpenRoleUIParams.h"
 #include "Hotfix/UI/ScratchCard.h"
+#include "Hotfix/UI/UIADS/UIADS.h"
 #include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
 #include "Hotfix/UI/UIMainCityReward/UIMainCityReward.h"
 #include "Other/GameConfig.h"
@@ -265,6 +266,27 @@ TEST_F(MainCityScreens, AScreenGivenAnotherScreensRecordBehavesAsWithNone) {
         eng::Destroy(*root);
         Step();
     }
+}
+
+TEST_F(MainCityScreens, TheNoAdvertsNoticeClosesOnExitAndItsBuyButtonIsNotOpenYet) {
+    std::vector<std::string> closed, tips;
+    engine().Bus().Add<UIEventDefine::CloseUI>(eng::Delegate<void(const UIEventDefine::CloseUI&)>(
+        this, "closed", [&closed](const UIEventDefine::CloseUI& m) {
+            closed.push_back(m.MUIType ? m.MUIType->shortName : "?");
+        }));
+    engine().Bus().Add<UIEventDefine::ShowTipMsg>(
+        eng::Delegate<void(const UIEventDefine::ShowTipMsg&)>(
+            this, "tips",
+            [&tips](const UIEventDefine::ShowTipMsg& m) { tips.push_back(m.MText); }));
+    eng::GameObject* root = OnCanvas("UIADS");
+    ASSERT_NE(root, nullptr);
+    auto* notice = root->GetComponent<Hotfix::UI::UIADS>();
+    notice->OpenUI(eng::AnyRef::Empty());
+    notice->onNegoBuyADSClicked();
+    EXPECT_EQ(tips, std::vector<std::string>{"敬请期待"});
+    EXPECT_TRUE(closed.empty());
+    notice->onBtnExitClicked();
+    EXPECT_EQ(closed, std::vector<std::string>{"UIADS"});
 }
 
 }  // namespace
