@@ -819,11 +819,26 @@ TEST_F(FerrowickApp, TheScreenVerbsExistOnlyInDevelopmentBuilds) {
         RunOnData({"--dev", "--language", "zh_CN", "--prefs", prefs, "--script", script});
     ASSERT_EQ(dev.status, 0) << dev.out << dev.err;
     EXPECT_TRUE(InOrder(
-        dev.out, {"script: open-screen UIGain", "script: open-screen UIMainCityRewardCollection",
+        dev.out, {"script: open-screen UIGacha", "screen opened: UIGacha", "screen closed: UIGacha",
+                  "screen opened: UIGain", "show: UIPopupCanvas/UIGain", "  TextItemName: text",
+                  "screen closed: UIGain", "screen opened: UIMall", "screen closed: UIMall",
+                  "script: open-screen UIMainCityReward", "screen opened: UIMainCityReward",
+                  "screen closed: UIMainCityReward", "script: open-screen UIGain",
+                  "script: open-screen UIMainCityRewardCollection",
                   "screen opened: UIMainCityRewardCollection", "  BtnResult: sprite Hub_Button",
                   "screen closed: UIMainCityRewardCollection", "script done"}))
         << dev.out;
-    EXPECT_FALSE(Has(dev.out, "screen opened: UIGain")) << dev.out;
+    // The spin (after its half-second delay) and the second before the prize: within 7 s.
+    const auto at = [&](const std::string& line) {
+        const std::size_t end = dev.out.find("] " + line);
+        const std::size_t start = dev.out.rfind('[', end);
+        return end == std::string::npos ? -1.0 : std::stod(dev.out.substr(start + 1, end - start));
+    };
+    EXPECT_LT(at("screen closed: UIGacha") - at("screen opened: UIGacha"), 7.0) << dev.out;
+    // Without its record the gain screen closes at once: the run never shows it open.
+    const std::size_t bare = dev.out.find("script: open-screen UIGain");
+    ASSERT_NE(bare, std::string::npos);
+    EXPECT_EQ(dev.out.find("screen opened: UIGain", bare), std::string::npos) << dev.out;
 
     fs::remove_all(Data());
     const Outcome plain = RunOnData({"--dev=false", "--prefs", prefs, "--script", script});

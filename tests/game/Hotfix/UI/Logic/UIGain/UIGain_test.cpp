@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/ChannelSdkMgr.h"
 #include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/UITrophy/SkinTipLinkParams.h"
@@ -239,6 +240,28 @@ TEST_F(UIGainTest, AGameModeItemClosesTheGainScreenThenTheTrophyRoadBackToModeSe
     ASSERT_NE(back->BackUIType, nullptr);
     EXPECT_EQ(back->BackUIType->shortName, "UISelectCombatMode");
     EXPECT_TRUE(back->BackUIParams.IsNull());
+}
+
+TEST_F(UIGainTest, ASecondRepeatPressWhileTheAdvertShowsIsAnsweredFalseAndTips) {
+    auto data = Data({}, 10, 5);
+    data->IsAgain = true;
+    gain->OpenUI(eng::AnyRef::Share(data));
+    auto& data0 = GameDataMgr::Instance();
+    data0.MGlobal().NeedMidgameAd = true;
+    // The first advert waits for the store (never ready here); the second is refused at once.
+    gain->onBtnTryAgain();
+    Step();
+    EXPECT_TRUE(tips.empty());
+    EXPECT_FALSE(data0.MGlobal().NeedMidgameAd);
+    gain->onBtnTryAgain();
+    Step();
+    EXPECT_EQ(tips, std::vector<std::string>{"广告播放失败"});
+    EXPECT_TRUE(Shown(gain->mBtnTryAgain)) << "the page keeps its offer";
+    EXPECT_EQ(Num(10), 5);
+    // The waiting advert ends with its channel.
+    Marrowfen::Quillory::ChannelSdkMgr::Instance().Release();
+    Step(2);
+    EXPECT_EQ(logs().Count(eng::LogType::Exception), 0);
 }
 
 }  // namespace

@@ -140,3 +140,42 @@ TEST_F(CountdownPopupTest, AWatchedAdvertHandsTheBoxToTheCollectionScreenWhichRe
 }
 
 }  // namespace
+
+namespace {
+
+// The delayed close: the bag update after 0.25 s, the close 1.3 s later; a pop-up destroyed
+// during either wait ends quietly, sending nothing more.
+TEST_F(CountdownPopupTest, TheDelayedCloseUpdatesTheBagThenClosesAndEndsQuietlyWithThePopup) {
+    popup->OpenUI(eng::AnyRef::Share(Box(13, 600, 0)));
+    const int updates = bagUpdates;
+    popup->DelayCloseUIAsync().Forget();
+    StepSeconds(0.2);
+    EXPECT_EQ(bagUpdates, updates);
+    StepSeconds(0.1);
+    EXPECT_EQ(bagUpdates, updates + 1) << "after 0.25 s";
+    EXPECT_TRUE(closed.empty());
+    StepSeconds(1.2);
+    EXPECT_TRUE(closed.empty());
+    StepSeconds(0.15);
+    EXPECT_EQ(closed, std::vector<std::string>{"UIMainCityObtainCountdownReward"}) << "1.3 s on";
+
+    for (double destroyAfter : {0.1, 0.8}) {
+        closed.clear();
+        const int before = bagUpdates;
+        popup->DelayCloseUIAsync().Forget();
+        StepSeconds(destroyAfter);
+        eng::Destroy(popup->GetObject());
+        StepSeconds(2.0);
+        EXPECT_EQ(bagUpdates, before + (destroyAfter > 0.25 ? 1 : 0)) << destroyAfter;
+        EXPECT_TRUE(closed.empty()) << destroyAfter;
+        EXPECT_EQ(logs().Count(eng::LogType::Error) + logs().Count(eng::LogType::Exception), 0);
+        if (destroyAfter < 0.5) {
+            // A fresh pop-up for the second case.
+            eng::GameObject& root = world().CreateObject("UIMainCityObtainCountdownReward");
+            root.SetActive(false);
+            popup = &root.AddComponent<UIMainCityObtainCountdownReward>();
+        }
+    }
+}
+
+}  // namespace
