@@ -316,13 +316,18 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     root.SetLayer(room.LocalPlayerId == playerId ? Q::StaticValue::LAYER_MAINPLAYER
                                                  : Q::StaticValue::LAYER_ENEMYPLAYER);
 
-    f.controller = std::make_shared<ScriptedController>();
+    std::shared_ptr<Q::IInputController> controller =
+        controllerFor ? controllerFor(playerId) : nullptr;
+    if (controller == nullptr) {
+        f.controller = std::make_shared<ScriptedController>();
+        controller = f.controller;
+    }
     f.system = std::make_shared<CharacterSystem>();
     const Q::RoomInfo* info = room.Find(playerId);
-    const bool built = f.system->InitSystem(
-        &view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
-        info != nullptr ? info->FactorId : 1,
-        Q::InputControllerRef(std::shared_ptr<Q::IInputController>(f.controller)), nullptr);
+    const bool built =
+        f.system->InitSystem(&view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
+                             info != nullptr ? info->FactorId : 1,
+                             Q::InputControllerRef(std::move(controller)), nullptr);
     if (ok != nullptr)
         *ok = built;
     if (built) {

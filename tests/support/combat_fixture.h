@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,6 +136,10 @@ public:
     // Builds the seat's fighter at `spawn`, binds it (the first birth starts) and registers it
     // with the controller. `ok` false when InitSystem refused.
     Fighter& Build(int playerId, glm::vec3 spawn = glm::vec3(0.f), bool* ok = nullptr);
+    // When set, Build gives a seat the controller this answers (a null answer: the scripted
+    // one); Fighter::controller is then null.
+    std::function<std::shared_ptr<Marrowfen::Quillory::IInputController>(int playerId)>
+        controllerFor;
     Fighter& Of(int playerId) { return fighters_.at(playerId); }
 
     // Frames in which every built fighter is stepped once (before, update, late) during the

@@ -12,9 +12,13 @@
 
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
+#include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
 #include "Hotfix/UI/Base/UIMgr.h"
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/fx/particle_system.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/navigation.h"
 #include "engine/ui/camera.h"
@@ -25,7 +29,9 @@
 
 namespace {
 
+namespace CombatEventDefine = Marrowfen::Quillory::CombatEventDefine;
 using Marrowfen::Quillory::EUIType;
+using Marrowfen::Quillory::PauseCombatHandler;
 using Marrowfen::Quillory::UIMgr;
 
 constexpr int kFloorLayer = 6;
@@ -279,6 +285,44 @@ TEST_F(ShippedScenes, EachMatchScenesMeshHoldsEverySpawnPointAndJoinsEveryPair) 
                 area += eng::testing::FlatArea(loop);
             EXPECT_NEAR(area, expected, 0.05f * expected);
         }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+// The combat settings screen pauses the game: every match scene's decoration must hear it.
+TEST_F(ShippedScenes, EachMatchScenesDecorationFreezesWhileTheGameIsPaused) {
+    for (const char* name :
+         {"Scene_Splash_01", "Scene_Guide_01", "Scene_Arena_01", "Scene_Brawl_01"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(LoadScene(name));
+        Step();
+        const auto handlers = world().FindComponents<PauseCombatHandler>(true);
+        ASSERT_EQ(handlers.size(), 1u);
+        EXPECT_EQ(handlers[0]->GetObject().Name(), "Decor");
+        ASSERT_FALSE(handlers[0]->Animators().empty());
+        ASSERT_FALSE(handlers[0]->ParticleSystems().empty());
+        std::vector<eng::Animator*> animators;
+        for (const auto& ref : handlers[0]->Animators()) {
+            ASSERT_NE(ref.Get(), nullptr);
+            ASSERT_NE(ref->Graph(), nullptr) << "the animator has its graph";
+            animators.push_back(ref.Get());
+        }
+        std::vector<eng::ParticleSystem*> particles;
+        for (const auto& ref : handlers[0]->ParticleSystems()) {
+            ASSERT_NE(ref.Get(), nullptr);
+            ref->Play();
+            particles.push_back(ref.Get());
+        }
+        CombatEventDefine::OnPauseGame::SendEventMessage(true);
+        for (auto* a : animators)
+            EXPECT_EQ(a->speed, 0.f);
+        for (auto* p : particles)
+            EXPECT_TRUE(p->IsPaused());
+        CombatEventDefine::OnPauseGame::SendEventMessage(false);
+        for (auto* a : animators)
+            EXPECT_EQ(a->speed, 1.f);
+        for (auto* p : particles)
+            EXPECT_TRUE(p->IsPlaying());
     }
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
 }
