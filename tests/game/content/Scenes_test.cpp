@@ -14,13 +14,17 @@
 
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/UI/Base/UIMgr.h"
+#include "Hotfix/UI/UINewSkinBody.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/fx/particle_system.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/navigation.h"
+#include "engine/physics/character_mover.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -88,8 +92,21 @@ TEST_F(ShippedScenes, EveryRoleAndSkinPartHasItsTemplate) {
         SCOPED_TRACE(address);
         eng::GameObject* role = Instantiate(address);
         ASSERT_NE(role, nullptr);
-        EXPECT_TRUE(HasComponentNamed(*role, "PlayerView"));
-        for (const char* point : {"HP_RoleRoot", "HP_Shot"})
+        auto* view = role->GetComponent<Marrowfen::Quillory::PlayerView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->headBar.Get(), nullptr);
+        EXPECT_NE(view->dieAgent.Get(), nullptr);
+        EXPECT_NE(view->diveTriggerAgent.Get(), nullptr);
+        EXPECT_NE(view->HP_RoleRoot.Get(), nullptr);
+        EXPECT_NE(role->GetComponent<eng::CharacterMover>(), nullptr);
+        EXPECT_NE(role->GetComponent<eng::NavAgent>(), nullptr);
+        // Every point an effect row attaches to.
+        std::set<std::string> points = {"HP_RoleRoot", "HP_Shot"};
+        for (const auto& effect : Rows("TbEffect"))
+            if (effect.contains("Handlepoints"))
+                for (const auto& point : effect["Handlepoints"])
+                    points.insert(point.get<std::string>());
+        for (const std::string& point : points)
             EXPECT_NE(role->GetTransform().Find(point), nullptr) << point;
         eng::Destroy(*role);
     }
@@ -105,6 +122,28 @@ TEST_F(ShippedScenes, EveryRoleAndSkinPartHasItsTemplate) {
         const eng::AssetEntry* entry = Asset(address);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->kind, "template");
+        if (*part == "Body") {
+            // The body carries the attach points and the role's animator: seven parameters,
+            // three layers, and for the shooting skills the clip event that fires the shot.
+            eng::GameObject* body = Instantiate(address);
+            ASSERT_NE(body, nullptr);
+            EXPECT_NE(body->GetComponent<Marrowfen::Quillory::UINewSkinBody>(), nullptr);
+            auto* animator = body->GetComponent<eng::Animator>();
+            ASSERT_NE(animator, nullptr);
+            ASSERT_NE(animator->Graph(), nullptr);
+            EXPECT_EQ(animator->Graph()->parameters.size(), 7u);
+            ASSERT_EQ(animator->Graph()->layers.size(), 3u);
+            const int role = row["RoleId"];
+            if (role == 1001 || role == 1006) {
+                bool shot = false;
+                for (const auto& state : animator->Graph()->layers[2].states)
+                    if (state.name == "Skill" && state.clip)
+                        for (const auto& event : state.clip->events)
+                            shot = shot || event.functionName == "OnSkillShotOnce";
+                EXPECT_TRUE(shot) << role;
+            }
+            eng::Destroy(*body);
+        }
         ++skins;
     }
     EXPECT_GT(skins, 0);
