@@ -1,6 +1,7 @@
 // The package's scenes and templates against the tables that name them: a switch to any scene
 // row finds its scene, its first screen and its fighters' templates, and a match scene seats
 // every fighter its mode fills on its floor.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
+#include "Hotfix/GameLogic/Combat/View/HeadBuffIcon.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/UINewSkinBody.h"
@@ -149,6 +151,31 @@ TEST_F(ShippedScenes, EveryRoleAndSkinPartHasItsTemplate) {
     EXPECT_GT(skins, 0);
     Step();
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+// A head bar loads "HeadBuffIcon" and the buff's sprite, one per camp when the row asks for it.
+TEST_F(ShippedScenes, EveryBuffHeadIconHasItsSpritesAndTheIconTemplateItsParts) {
+    int icons = 0;
+    for (const auto& row : Rows("TbBuff")) {
+        const std::string icon = row.value("HeadIcon", std::string());
+        if (icon.empty())
+            continue;
+        SCOPED_TRACE(icon);
+        ++icons;
+        if (row.value("NeedCamp", 0) == 1) {
+            for (int camp = 1; camp <= 8; ++camp)
+                EXPECT_NE(Asset(fmt::format("{}_{:02}", icon, camp)), nullptr) << camp;
+        } else {
+            EXPECT_NE(Asset(icon), nullptr);
+        }
+    }
+    EXPECT_GT(icons, 0);
+    eng::GameObject* icon = Instantiate("HeadBuffIcon");
+    ASSERT_NE(icon, nullptr);
+    auto* component = icon->GetComponent<Marrowfen::Quillory::HeadBuffIcon>();
+    ASSERT_NE(component, nullptr);
+    EXPECT_NE(component->Icon.Get(), nullptr);
+    EXPECT_NE(component->Num.Get(), nullptr);
 }
 
 TEST_F(ShippedScenes, EachSceneManagesItsRowsCategoryWithPopupsInFront) {
