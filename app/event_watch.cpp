@@ -74,10 +74,16 @@ void EventWatch::Poll() {
     PollMode();
     PollSwitch();
     PollMatch();
-    PollScreens();
+    // Both searches walk the whole world; they only run when its tree has changed.
+    const std::uint64_t tree = engine_.World().TreeVersion();
+    const bool treeChanged = tree != treeSeen_;
+    treeSeen_ = tree;
+    if (treeChanged)
+        PollScreens();
     PollStartPage();
     PollUrls();
-    PollTips();
+    if (treeChanged)
+        PollTips();
     if (!timeUp_ && options_.timeLimit > 0.0 &&
         engine_.Clock().Time() + kTimeSlack >= options_.timeLimit) {
         timeUp_ = true;

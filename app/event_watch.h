@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -92,6 +93,9 @@ private:
     std::vector<eng::Ref<::FloatingTip>> tips_;
     bool quitSeen_ = false;
     bool timeUp_ = false;
+    // The world's tree version at the last search for screens and tips: an unchanged tree has
+    // neither opened nor closed one, so the searches are skipped.
+    std::uint64_t treeSeen_ = ~std::uint64_t{0};
 };
 
 }  // namespace ferrowick

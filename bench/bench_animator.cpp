@@ -95,49 +95,6 @@ void Drive(int frame, int fighter, bool& move, float& blend, bool& cast) {
     cast = (frame + fighter * 11) % kSkillEvery == 0;
 }
 
-void SixAnimators(benchmark::State& state) {
-    BenchEngine b;
-    for (const char* name : {"OnSkillShotOnce", "SkillCastSfx", "OnSkillCastEnd"})
-        eng::RegisterNamedMessage<Receiver>(name, &Receiver::OnEvent);
-    auto graph = LoadGraph();
-    std::vector<eng::Animator*> animators;
-    std::vector<Receiver*> receivers;
-    for (int i = 0; i < kFighters; ++i) {
-        auto& go = b.engine->World().CreateObject("fighter");
-        receivers.push_back(&go.AddComponent<Receiver>());
-        animators.push_back(&go.AddComponent<eng::Animator>());
-        animators.back()->SetGraph(graph);
-    }
-    const int move = eng::StringToHash("Move");
-    const int backward = eng::StringToHash("BackorForward");
-    const int sideways = eng::StringToHash("LeftorRight");
-    const int skill = eng::StringToHash("SkillTrigger");
-    eng::AnimatorSystem& system = b.engine->Animators();
-    int frame = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kFighters; ++i) {
-            bool moving, cast;
-            float blend;
-            Drive(frame, i, moving, blend, cast);
-            eng::Animator& a = *animators[static_cast<std::size_t>(i)];
-            a.SetBool(move, moving);
-            a.SetFloat(backward, blend);
-            a.SetFloat(sideways, -blend);
-            if (cast)
-                a.SetTrigger(skill);
-        }
-        system.Step(kFrame);
-        ++frame;
-    }
-    long events = 0;
-    for (auto* r : receivers)
-        events += r->count;
-    benchmark::DoNotOptimize(events);
-    state.counters["events/frame"] = static_cast<double>(events) / static_cast<double>(frame);
-    state.SetItemsProcessed(state.iterations() * kFighters);
-}
-BENCHMARK(SixAnimators);
-
 // The baseline: per fighter three clip times advanced by hand and their events tested.
 struct PlainFighter {
     bool move = false;
@@ -147,12 +104,16 @@ struct PlainFighter {
     void OnEvent() { ++events; }
 };
 
-void SixClipStructs(benchmark::State& state) {
-    std::string error;
-    const auto skillClip = *eng::AnimationClipFromJson(kSkill, "Skill", &error);
-    std::vector<PlainFighter> fighters(kFighters);
+struct PlainFighters {
+    eng::AnimationClip skillClip;
+    std::vector<PlainFighter> fighters = std::vector<PlainFighter>(kFighters);
     int frame = 0;
-    for (auto _ : state) {
+
+    PlainFighters() {
+        std::string error;
+        skillClip = *eng::AnimationClipFromJson(kSkill, "Skill", &error);
+    }
+    void Step() {
         for (int i = 0; i < kFighters; ++i) {
             PlainFighter& f = fighters[static_cast<std::size_t>(i)];
             bool moving, cast;
@@ -179,13 +140,63 @@ void SixClipStructs(benchmark::State& state) {
         benchmark::ClobberMemory();
         ++frame;
     }
+    long Events() const {
+        long events = 0;
+        for (const auto& f : fighters)
+            events += f.events;
+        return events;
+    }
+};
+
+// Reported beside the baseline of the same frames in the same run (raw_ns, ratio).
+void SixAnimators(benchmark::State& state) {
+    BenchEngine b;
+    for (const char* name : {"OnSkillShotOnce", "SkillCastSfx", "OnSkillCastEnd"})
+        eng::RegisterNamedMessage<Receiver>(name, &Receiver::OnEvent);
+    auto graph = LoadGraph();
+    std::vector<eng::Animator*> animators;
+    std::vector<Receiver*> receivers;
+    for (int i = 0; i < kFighters; ++i) {
+        auto& go = b.engine->World().CreateObject("fighter");
+        receivers.push_back(&go.AddComponent<Receiver>());
+        animators.push_back(&go.AddComponent<eng::Animator>());
+        animators.back()->SetGraph(graph);
+    }
+    const int move = eng::StringToHash("Move");
+    const int backward = eng::StringToHash("BackorForward");
+    const int sideways = eng::StringToHash("LeftorRight");
+    const int skill = eng::StringToHash("SkillTrigger");
+    eng::AnimatorSystem& system = b.engine->Animators();
+    int frame = 0;
+    const auto t0 = bench::Clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kFighters; ++i) {
+            bool moving, cast;
+            float blend;
+            Drive(frame, i, moving, blend, cast);
+            eng::Animator& a = *animators[static_cast<std::size_t>(i)];
+            a.SetBool(move, moving);
+            a.SetFloat(backward, blend);
+            a.SetFloat(sideways, -blend);
+            if (cast)
+                a.SetTrigger(skill);
+        }
+        system.Step(kFrame);
+        ++frame;
+    }
+    const double ours = bench::PerIterationNs(t0, state);
     long events = 0;
-    for (const auto& f : fighters)
-        events += f.events;
-    benchmark::DoNotOptimize(events);
+    for (auto* r : receivers)
+        events += r->count;
+    PlainFighters plain;
+    bench::ReportRaw(state, ours, [&plain] { plain.Step(); });
+    benchmark::DoNotOptimize(plain.Events());
     state.counters["events/frame"] = static_cast<double>(events) / static_cast<double>(frame);
+    // Both sides must have fired the same skill events.
+    state.counters["raw_events/frame"] =
+        static_cast<double>(plain.Events()) / static_cast<double>(plain.frame);
     state.SetItemsProcessed(state.iterations() * kFighters);
 }
-BENCHMARK(SixClipStructs);
+BENCHMARK(SixAnimators);
 
 }  // namespace

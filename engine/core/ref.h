@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 namespace eng {
 
@@ -54,6 +55,10 @@ public:
         if constexpr (std::is_same_v<T, WorldItem>) {
             return item;
         } else {
+            // Most handles name an item of exactly their class: one type identity compare
+            // spares the walk of the class tree (the name compares of dynamic_cast).
+            if (item != nullptr && &typeid(*item) == &typeid(T))
+                return static_cast<T*>(item);
             return dynamic_cast<T*>(item);
         }
     }

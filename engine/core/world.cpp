@@ -205,6 +205,7 @@ WorldItem* World::Resolve(std::uint32_t slot, std::uint32_t generation) const {
 }
 
 void World::TreeChanged(const char* what) {
+    ++treeVersion_;
 #ifndef NDEBUG
     if (treeWalks_ > 0) {
         ++walkViolations_;
@@ -256,6 +257,7 @@ void World::RemoveRoot(GameObject& object) {
 
 void World::AttachComponent(GameObject& object, Component& component, std::uint32_t mask) {
     Register(component);
+    ++treeVersion_;
     component.hookMask_ = mask;
     component.order_ = nextOrder_++;
     component.updateOrder_ = component.UpdateOrder();
@@ -322,6 +324,7 @@ void World::RefreshActive(GameObject& object) {
         bool now = parentActive && o->activeSelf_;
         if (now != o->activeInHierarchy_) {
             o->activeInHierarchy_ = now;
+            ++treeVersion_;
             changed.emplace_back(*o);
         }
     }
@@ -384,6 +387,7 @@ void World::EndBatch() {
 }
 
 void World::MarkPending(GameObject& object) {
+    ++treeVersion_;
     object.pendingDestroy_ = true;
     for (auto& c : object.components_)
         c->pendingDestroy_ = true;
@@ -402,6 +406,7 @@ void World::Destroy(Component& component) {
     if (component.destroyed_ || component.pendingDestroy_)
         return;
     component.pendingDestroy_ = true;
+    ++treeVersion_;
     destroyPending_.push_back({component.HandleSlot(), component.HandleGeneration()});
 }
 
@@ -439,11 +444,13 @@ bool World::SetActiveScene(Scene& scene) {
 }
 
 Scene& World::CreateScene(std::string name) {
+    ++treeVersion_;
     scenes_.push_back(std::make_unique<Scene>(std::move(name), nextSceneHandle_++));
     return *scenes_.back();
 }
 
 Scene& World::ReplaceScenes(std::string name) {
+    ++treeVersion_;
     auto old = std::move(scenes_);
     scenes_.clear();
     scenes_.push_back(std::make_unique<Scene>(std::move(name), nextSceneHandle_++));
@@ -631,6 +638,7 @@ void World::DestroyComponentNow(Component& component) {
     if (component.destroyed_)
         return;
     GameObject& object = *component.object_;
+    ++treeVersion_;
     RetireComponent(component);
     auto& list = object.components_;
     for (auto it = list.begin(); it != list.end(); ++it)

@@ -99,6 +99,10 @@ public:
     WorldItem* Resolve(std::uint32_t slot, std::uint32_t generation) const;
     // Times the debug guard caught the tree changing under a walk.
     int WalkViolations() const { return walkViolations_; }
+    // Changes whenever a find could answer differently: objects or components added, marked
+    // for destruction or destroyed, re-parented, re-ordered, (de)activated, scenes replaced.
+    // Lets per-frame watchers skip a search of an unchanged world.
+    std::uint64_t TreeVersion() const { return treeVersion_; }
 
 private:
     friend class GameObject;
@@ -170,6 +174,7 @@ private:
 
     int treeWalks_ = 0;
     int walkViolations_ = 0;
+    std::uint64_t treeVersion_ = 0;
 };
 
 // Free forms used by game code.

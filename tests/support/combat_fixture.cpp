@@ -2,6 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <utility>
+
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Base/EventId.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
@@ -18,14 +24,19 @@
 #include "Other/GameConfig.h"
 #include "SDK/Event/EventCenter.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/register_anim_types.h"
+#include "engine/assets/asset_handle.h"
+#include "engine/assets/json_text.h"
+#include "engine/assets/object_tree.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
+#include "engine/nav/register_nav_types.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh.h"
-#include "tests/support/anim_graphs.h"
+#include "engine/physics/mesh_io.h"
 #include "tools/tablec/table_access.h"
 
 namespace combat_test {
@@ -37,31 +48,6 @@ namespace {
 
 constexpr int kFloorLayer = 6;
 constexpr int kWallLayer = 26;
-
-// The role graph of the generated templates, with one clip per state.
-constexpr const char* kRoleGraph = R"({
-  "parameters": [
-    {"name": "Move", "kind": "bool"}, {"name": "Skill", "kind": "bool"},
-    {"name": "BackorForward", "kind": "float"}, {"name": "LeftorRight", "kind": "float"},
-    {"name": "Skillspeed", "kind": "float", "default": 1},
-    {"name": "SkillTrigger", "kind": "trigger"}, {"name": "PrepareSkillTrigger", "kind": "trigger"}],
-  "layers": [
-    {"name": "Base", "defaultState": "Idle",
-     "states": [{"name": "Idle", "clip": "Loop"}, {"name": "Run", "clip": "Loop"}],
-     "transitions": [
-       {"from": "Idle", "to": "Run", "conditions": [{"parameter": "Move", "mode": "true"}]},
-       {"from": "Run", "to": "Idle", "conditions": [{"parameter": "Move", "mode": "false"}]}]},
-    {"name": "Shoot", "weight": 0, "defaultState": "Shoot",
-     "states": [{"name": "Shoot", "clip": "Loop"}]},
-    {"name": "Skill", "weight": 0, "defaultState": "Empty",
-     "states": [{"name": "Empty"}, {"name": "Skill", "clip": "Once", "speedParameter": "Skillspeed"},
-                {"name": "Prepare", "clip": "Once"}],
-     "transitions": [
-       {"from": "Empty", "to": "Skill", "conditions": [{"parameter": "SkillTrigger", "mode": "true"}]},
-       {"from": "Skill", "to": "Empty", "exitTime": 1},
-       {"from": "Empty", "to": "Prepare",
-        "conditions": [{"parameter": "PrepareSkillTrigger", "mode": "true"}]},
-       {"from": "Prepare", "to": "Empty", "exitTime": 1}]}]})";
 
 template <class Row>
 void Put(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
@@ -93,6 +79,11 @@ void ScriptedController::EnableController() {
 
 CombatTest::CombatTest() {
     Q::RegisterGameModeTypes(engine().Types());
+    // What the generated role and skin templates are made of.
+    eng::RegisterPhysicsTypes(engine().Types());
+    eng::RegisterNavTypes(engine().Types());
+    eng::RegisterAnimTypes(engine().Types());
+    eng::RegisterMeshAssetLoader();
     Q::RegisterEffectTypes(engine().Types());
     Q::StaticValue::InitAnimatorStringToHash();
     Q::EffectManager::ResetDisposedFlag();
@@ -285,29 +276,23 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     f.id = playerId;
     auto& room = Q::GameDataMgr::Instance().MRoomData();
     const int roleId = room.GetRoleLevelConfiId(playerId) / 1000;
-    eng::GameObject& root = world().CreateObject("Role" + std::to_string(roleId));
-    root.GetTransform().SetPosition(spawn);
-    auto& view = root.AddComponent<Q::PlayerView>();
+    // The role's template and its first outfit's body, as the generator writes them; a role
+    // the tables do not ship (a test's own row) borrows the first role's.
+    const int shape = std::filesystem::exists(GeneratedRolesDir() /
+                                              ("Role" + std::to_string(roleId) + ".template.json"))
+                          ? roleId
+                          : 1001;
+    eng::GameObject& root =
+        Generated("Role" + std::to_string(shape) + ".template.json", nullptr, spawn);
+    auto& view = *root.GetComponent<Q::PlayerView>();
     f.view = &view;
-    f.mover = &root.AddComponent<eng::CharacterMover>();
-    f.agent = &root.AddComponent<eng::NavAgent>();
-    auto child = [&root, this](const std::string& name, glm::vec3 at) -> eng::GameObject& {
-        eng::GameObject& o = world().CreateObject(name);
-        o.GetTransform().SetParent(&root.GetTransform(), false);
-        o.GetTransform().SetLocalPosition(at);
-        return o;
-    };
-    child("HP_RoleRoot", glm::vec3(0.f));
-    child("HP_Shot", {0.f, 1.f, 0.6f});
-    eng::GameObject& bar = child("HeadBar", {0.f, 2.6f, 0.f});
-    f.headBar = &bar.AddComponent<Q::HeadBar>();
-    eng::GameObject& body = child("Pfb_SkinC" + std::to_string(roleId) + "0_1", glm::vec3(0.f));
-    eng::testing::AnimLibrary clips;
-    clips.AddClip("Loop", R"({"length": 0.4, "loop": true})");
-    clips.AddClip("Once", R"({"length": 0.6})");
-    f.animator = &body.AddComponent<eng::Animator>();
-    f.animator->SetGraph(clips.Graph(kRoleGraph));
-    view.headBar = eng::Ref<Q::HeadBar>(f.headBar);
+    f.mover = root.GetComponent<eng::CharacterMover>();
+    f.agent = root.GetComponent<eng::NavAgent>();
+    f.headBar = view.headBar.Get();
+    eng::GameObject& body = Generated(
+        "Skins/Pfb_SkinC" + std::to_string(shape) + "0_1.template.json", &root.GetTransform());
+    body.GetTransform().SetLocalPosition(glm::vec3(0.f));
+    f.animator = body.GetComponent<eng::Animator>();
     view.playerAnimator = eng::Ref<eng::Animator>(f.animator);
     view.roleSingleView = eng::Ref<eng::GameObject>(&body);
     view.MBormPos = spawn;
@@ -316,13 +301,18 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     root.SetLayer(room.LocalPlayerId == playerId ? Q::StaticValue::LAYER_MAINPLAYER
                                                  : Q::StaticValue::LAYER_ENEMYPLAYER);
 
-    f.controller = std::make_shared<ScriptedController>();
+    std::shared_ptr<Q::IInputController> controller =
+        controllerFor ? controllerFor(playerId) : nullptr;
+    if (controller == nullptr) {
+        f.controller = std::make_shared<ScriptedController>();
+        controller = f.controller;
+    }
     f.system = std::make_shared<CharacterSystem>();
     const Q::RoomInfo* info = room.Find(playerId);
-    const bool built = f.system->InitSystem(
-        &view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
-        info != nullptr ? info->FactorId : 1,
-        Q::InputControllerRef(std::shared_ptr<Q::IInputController>(f.controller)), nullptr);
+    const bool built =
+        f.system->InitSystem(&view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
+                             info != nullptr ? info->FactorId : 1,
+                             Q::InputControllerRef(std::move(controller)), nullptr);
     if (ok != nullptr)
         *ok = built;
     if (built) {
@@ -337,6 +327,71 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     }
     seatOrder_.push_back(playerId);
     return fighters_[playerId] = f;
+}
+
+const eng::AssetObject* CombatTest::GeneratedAsset(const std::string& address) {
+    if (auto it = generatedAssets_.find(address); it != generatedAssets_.end())
+        return &it->second;
+    // The generated assets a template names: meshes, graphs and the clips graphs name.
+    static constexpr std::pair<const char*, const char*> kKinds[] = {
+        {".mesh.json", "mesh"}, {".animclip.json", "animclip"}, {".animgraph.json", "animgraph"}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(GeneratedRolesDir())) {
+        const std::string name = entry.path().filename().string();
+        for (const auto& [suffix, kind] : kKinds) {
+            if (name != address + suffix)
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            eng::AssetObject object;
+            std::string error;
+            const bool loaded = eng::LoadAssetObject(
+                kind, address, bytes.str(), &object, &error,
+                [this](const std::string& other) { return GeneratedAsset(other); });
+            if (!loaded) {
+                ADD_FAILURE() << entry.path() << ": " << error;
+                return nullptr;
+            }
+            return &generatedAssets_.emplace(address, std::move(object)).first->second;
+        }
+    }
+    ADD_FAILURE() << "no generated asset " << address;
+    return nullptr;
+}
+
+std::filesystem::path CombatTest::GeneratedRolesDir() {
+    return std::filesystem::path(FERROWICK_ROLES_DIR) / "Bundles" / "Roles";
+}
+
+eng::GameObject& CombatTest::Generated(const std::string& file, eng::Transform* parent,
+                                       glm::vec3 position) {
+    const std::filesystem::path path = GeneratedRolesDir() / file;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto json = eng::ParseJsonText(text.str(), &error);
+    if (!json) {
+        ADD_FAILURE() << path << ": " << error;
+        return world().CreateObject(file, parent);
+    }
+    // Placed before it wakes, so its mover and agent start where it stands.
+    (*json)["objects"][0]["position"] = {position.x, position.y, position.z};
+    eng::ObjectTreeAsset tree(path.string(), std::move(*json));
+    eng::TreeResolver resolver;
+    resolver.templateOf = [](const std::string&) -> std::shared_ptr<const eng::ObjectTreeAsset> {
+        return nullptr;
+    };
+    resolver.assetOf = [this](const std::string& name) -> std::optional<eng::AssetObject> {
+        const eng::AssetObject* object = GeneratedAsset(name);
+        return object != nullptr ? std::optional<eng::AssetObject>(*object) : std::nullopt;
+    };
+    eng::TreeBuildResult built = eng::BuildObjectTree(tree, parent, true, resolver);
+    if (!built.ok || built.roots.empty()) {
+        ADD_FAILURE() << path << ": " << built.error;
+        return world().CreateObject(file, parent);
+    }
+    return *built.roots.front();
 }
 
 void CombatTest::Frame(int n) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "Hotfix/GameLogic/Combat/System/IInputController.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "engine/assets/asset_handle.h"
 #include "engine/core/message_bus.h"
 #include "support/engine_fixture.h"
 #include "tests/engine/assets/package_fixture.h"
@@ -72,10 +75,11 @@ public:
     void Dispose() override { disposed = true; }
 };
 
-// One fighter built as the match builds it from a role template: a root with its view, mover
-// and agent, hang points "HP_RoleRoot" and "HP_Shot", a head bar and a body with the role's
-// animator graph (parameters Move, Skill, BackorForward, LeftorRight, Skillspeed, SkillTrigger,
-// PrepareSkillTrigger; layers Base, Shoot, Skill).
+// One fighter built from the generated role template and its first outfit's body: a root with
+// its view, mover and agent, hang points "HP_RoleRoot" and "HP_Shot", a head bar, the two
+// trigger agents and a body with the role's animator graph (parameters Move, Skill,
+// BackorForward, LeftorRight, Skillspeed, SkillTrigger, PrepareSkillTrigger; layers Base,
+// Shoot, Skill).
 struct Fighter {
     int id = 0;
     Marrowfen::Quillory::PlayerView* view = nullptr;
@@ -135,6 +139,10 @@ public:
     // Builds the seat's fighter at `spawn`, binds it (the first birth starts) and registers it
     // with the controller. `ok` false when InitSystem refused.
     Fighter& Build(int playerId, glm::vec3 spawn = glm::vec3(0.f), bool* ok = nullptr);
+    // When set, Build gives a seat the controller this answers (a null answer: the scripted
+    // one); Fighter::controller is then null.
+    std::function<std::shared_ptr<Marrowfen::Quillory::IInputController>(int playerId)>
+        controllerFor;
     Fighter& Of(int playerId) { return fighters_.at(playerId); }
 
     // Frames in which every built fighter is stepped once (before, update, late) during the
@@ -168,6 +176,13 @@ public:
 
 private:
     void Listen();
+    // A generated template (below the generator's Bundles/Roles folder) built at once under
+    // `parent` at local `position`, with the meshes, graphs and clips it names.
+    eng::GameObject& Generated(const std::string& file, eng::Transform* parent,
+                               glm::vec3 position = glm::vec3(0.f));
+    const eng::AssetObject* GeneratedAsset(const std::string& address);
+    static std::filesystem::path GeneratedRolesDir();
+    std::map<std::string, eng::AssetObject> generatedAssets_;
     std::map<int, Fighter> fighters_;
     std::vector<int> seatOrder_;
     eng::ListenerGroup group_;

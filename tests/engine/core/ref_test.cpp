@@ -7,6 +7,13 @@ namespace {
 
 struct Part : eng::Component {};
 struct Other : eng::Component {};
+struct SubPart : Part {};
+// A component whose Component base is not its first: its address differs from the item's.
+struct Face {
+    virtual ~Face() = default;
+    int mark = 7;
+};
+struct Mixed : Face, eng::Component {};
 
 using Handles = EngineTest;
 
@@ -38,6 +45,22 @@ TEST_F(Handles, HandlesConvertAlongTheClassTree) {
     eng::Ref<eng::GameObject> none;
     EXPECT_FALSE(none);
     EXPECT_EQ(none, eng::Ref<eng::GameObject>(nullptr));
+}
+
+// Handles of the exact class, of a base, and to a class whose item base sits at an offset all
+// answer the component itself.
+TEST_F(Handles, EveryHandleAnswersItsOwnComponentWhateverTheClassLayout) {
+    auto& o = world().CreateObject("o");
+    auto& sub = o.AddComponent<SubPart>();
+    auto& mixed = o.AddComponent<Mixed>();
+    EXPECT_EQ(eng::Ref<SubPart>(sub).Get(), &sub);
+    EXPECT_EQ(eng::Ref<Part>(sub).Get(), &sub);
+    EXPECT_EQ(eng::Ref<eng::Component>(eng::Ref<SubPart>(sub)).Get(), &sub);
+    EXPECT_FALSE(eng::Ref<eng::Component>(mixed).As<Part>());
+    Mixed* got = eng::Ref<Mixed>(mixed).Get();
+    ASSERT_EQ(got, &mixed);
+    EXPECT_EQ(got->mark, 7);
+    EXPECT_EQ(eng::Ref<eng::Component>(mixed).As<Mixed>().Get(), &mixed);
 }
 
 TEST_F(Handles, HandlesReadAsNoneOnceTheEngineIsGone) {

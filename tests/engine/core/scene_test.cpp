@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,50 @@ TEST_F(Scenes, ComponentFindsByRegistryTypeCountDerivedClasses) {
     ASSERT_TRUE(info->addTo);
     info->addTo(o);
     EXPECT_EQ(o.GetComponents<Derived>().size(), 2u);
+}
+
+// Watchers skip their searches while the tree version stands still: every change that can alter
+// a find moves it, and a frame of plain updates does not.
+TEST_F(Scenes, TreeVersionMovesWithEveryChangeAFindCanSee) {
+    auto& root = world().CreateObject("root");
+    auto& a = world().CreateObject("a", &root.GetTransform());
+    auto& b = world().CreateObject("b", &root.GetTransform());
+    Noter* noter = &b.AddComponent<Noter>(journal, "b");
+    Step();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const std::vector<Case> cases = {
+        {"object created", [&] { world().CreateObject("c", &a.GetTransform()); }},
+        {"component added", [&] { a.AddComponent<Noter>(journal, "a"); }},
+        {"deactivated", [&] { a.SetActive(false); }},
+        {"activated", [&] { a.SetActive(true); }},
+        {"re-parented", [&] { b.GetTransform().SetParent(&a.GetTransform()); }},
+        {"sibling order", [&] { b.GetTransform().SetSiblingIndex(0); }},
+        {"component marked", [&] { eng::Destroy(*noter); }},
+        {"component destroyed", [&] { Step(); }},
+        {"object marked", [&] { eng::Destroy(b); }},
+        {"object destroyed", [&] { Step(); }},
+        {"moved to the survivors", [&] { eng::MarkSurvivor(root); }},
+        {"scene created", [&] { world().CreateScene("extra"); }},
+        {"scenes replaced", [&] { world().ReplaceScenes("next"); }},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = world().TreeVersion();
+        c.apply();
+        EXPECT_NE(world().TreeVersion(), before) << c.change;
+    }
+    Step();
+    const std::uint64_t settled = world().TreeVersion();
+    auto& still = world().CreateObject("still");
+    still.AddComponent<QuitAtFrame>(-1);
+    still.SetActive(true);
+    const std::uint64_t built = world().TreeVersion();
+    still.GetTransform().SetPosition({1.f, 2.f, 3.f});
+    Step(3);
+    EXPECT_NE(built, settled);
+    EXPECT_EQ(world().TreeVersion(), built) << "moves, no-op activations and frames leave it";
 }
 
 TEST_F(Scenes, ALayerOutsideTheRangeIsRefused) {

@@ -1,6 +1,7 @@
 // The package's scenes and templates against the tables that name them: a switch to any scene
 // row finds its scene, its first screen and its fighters' templates, and a match scene seats
 // every fighter its mode fills on its floor.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +13,20 @@
 
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
+#include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
+#include "Hotfix/GameLogic/Combat/View/HeadBuffIcon.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/UI/Base/UIMgr.h"
+#include "Hotfix/UI/UINewSkinBody.h"
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/fx/particle_system.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/navigation.h"
+#include "engine/physics/character_mover.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -25,7 +35,9 @@
 
 namespace {
 
+namespace CombatEventDefine = Marrowfen::Quillory::CombatEventDefine;
 using Marrowfen::Quillory::EUIType;
+using Marrowfen::Quillory::PauseCombatHandler;
 using Marrowfen::Quillory::UIMgr;
 
 constexpr int kFloorLayer = 6;
@@ -82,8 +94,21 @@ TEST_F(ShippedScenes, EveryRoleAndSkinPartHasItsTemplate) {
         SCOPED_TRACE(address);
         eng::GameObject* role = Instantiate(address);
         ASSERT_NE(role, nullptr);
-        EXPECT_TRUE(HasComponentNamed(*role, "PlayerView"));
-        for (const char* point : {"HP_RoleRoot", "HP_Shot"})
+        auto* view = role->GetComponent<Marrowfen::Quillory::PlayerView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->headBar.Get(), nullptr);
+        EXPECT_NE(view->dieAgent.Get(), nullptr);
+        EXPECT_NE(view->diveTriggerAgent.Get(), nullptr);
+        EXPECT_NE(view->HP_RoleRoot.Get(), nullptr);
+        EXPECT_NE(role->GetComponent<eng::CharacterMover>(), nullptr);
+        EXPECT_NE(role->GetComponent<eng::NavAgent>(), nullptr);
+        // Every point an effect row attaches to.
+        std::set<std::string> points = {"HP_RoleRoot", "HP_Shot"};
+        for (const auto& effect : Rows("TbEffect"))
+            if (effect.contains("Handlepoints"))
+                for (const auto& point : effect["Handlepoints"])
+                    points.insert(point.get<std::string>());
+        for (const std::string& point : points)
             EXPECT_NE(role->GetTransform().Find(point), nullptr) << point;
         eng::Destroy(*role);
     }
@@ -99,11 +124,58 @@ TEST_F(ShippedScenes, EveryRoleAndSkinPartHasItsTemplate) {
         const eng::AssetEntry* entry = Asset(address);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->kind, "template");
+        if (*part == "Body") {
+            // The body carries the attach points and the role's animator: seven parameters,
+            // three layers, and for the shooting skills the clip event that fires the shot.
+            eng::GameObject* body = Instantiate(address);
+            ASSERT_NE(body, nullptr);
+            EXPECT_NE(body->GetComponent<Marrowfen::Quillory::UINewSkinBody>(), nullptr);
+            auto* animator = body->GetComponent<eng::Animator>();
+            ASSERT_NE(animator, nullptr);
+            ASSERT_NE(animator->Graph(), nullptr);
+            EXPECT_EQ(animator->Graph()->parameters.size(), 7u);
+            ASSERT_EQ(animator->Graph()->layers.size(), 3u);
+            const int role = row["RoleId"];
+            if (role == 1001 || role == 1006) {
+                bool shot = false;
+                for (const auto& state : animator->Graph()->layers[2].states)
+                    if (state.name == "Skill" && state.clip)
+                        for (const auto& event : state.clip->events)
+                            shot = shot || event.functionName == "OnSkillShotOnce";
+                EXPECT_TRUE(shot) << role;
+            }
+            eng::Destroy(*body);
+        }
         ++skins;
     }
     EXPECT_GT(skins, 0);
     Step();
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+// A head bar loads "HeadBuffIcon" and the buff's sprite, one per camp when the row asks for it.
+TEST_F(ShippedScenes, EveryBuffHeadIconHasItsSpritesAndTheIconTemplateItsParts) {
+    int icons = 0;
+    for (const auto& row : Rows("TbBuff")) {
+        const std::string icon = row.value("HeadIcon", std::string());
+        if (icon.empty())
+            continue;
+        SCOPED_TRACE(icon);
+        ++icons;
+        if (row.value("NeedCamp", 0) == 1) {
+            for (int camp = 1; camp <= 8; ++camp)
+                EXPECT_NE(Asset(fmt::format("{}_{:02}", icon, camp)), nullptr) << camp;
+        } else {
+            EXPECT_NE(Asset(icon), nullptr);
+        }
+    }
+    EXPECT_GT(icons, 0);
+    eng::GameObject* icon = Instantiate("HeadBuffIcon");
+    ASSERT_NE(icon, nullptr);
+    auto* component = icon->GetComponent<Marrowfen::Quillory::HeadBuffIcon>();
+    ASSERT_NE(component, nullptr);
+    EXPECT_NE(component->Icon.Get(), nullptr);
+    EXPECT_NE(component->Num.Get(), nullptr);
 }
 
 TEST_F(ShippedScenes, EachSceneManagesItsRowsCategoryWithPopupsInFront) {
@@ -279,6 +351,44 @@ TEST_F(ShippedScenes, EachMatchScenesMeshHoldsEverySpawnPointAndJoinsEveryPair) 
                 area += eng::testing::FlatArea(loop);
             EXPECT_NEAR(area, expected, 0.05f * expected);
         }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+// The combat settings screen pauses the game: every match scene's decoration must hear it.
+TEST_F(ShippedScenes, EachMatchScenesDecorationFreezesWhileTheGameIsPaused) {
+    for (const char* name :
+         {"Scene_Splash_01", "Scene_Guide_01", "Scene_Arena_01", "Scene_Brawl_01"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(LoadScene(name));
+        Step();
+        const auto handlers = world().FindComponents<PauseCombatHandler>(true);
+        ASSERT_EQ(handlers.size(), 1u);
+        EXPECT_EQ(handlers[0]->GetObject().Name(), "Decor");
+        ASSERT_FALSE(handlers[0]->Animators().empty());
+        ASSERT_FALSE(handlers[0]->ParticleSystems().empty());
+        std::vector<eng::Animator*> animators;
+        for (const auto& ref : handlers[0]->Animators()) {
+            ASSERT_NE(ref.Get(), nullptr);
+            ASSERT_NE(ref->Graph(), nullptr) << "the animator has its graph";
+            animators.push_back(ref.Get());
+        }
+        std::vector<eng::ParticleSystem*> particles;
+        for (const auto& ref : handlers[0]->ParticleSystems()) {
+            ASSERT_NE(ref.Get(), nullptr);
+            ref->Play();
+            particles.push_back(ref.Get());
+        }
+        CombatEventDefine::OnPauseGame::SendEventMessage(true);
+        for (auto* a : animators)
+            EXPECT_EQ(a->speed, 0.f);
+        for (auto* p : particles)
+            EXPECT_TRUE(p->IsPaused());
+        CombatEventDefine::OnPauseGame::SendEventMessage(false);
+        for (auto* a : animators)
+            EXPECT_EQ(a->speed, 1.f);
+        for (auto* p : particles)
+            EXPECT_TRUE(p->IsPlaying());
     }
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
 }

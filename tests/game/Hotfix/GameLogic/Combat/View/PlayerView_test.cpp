@@ -8,6 +8,9 @@
 #include "Hotfix/BornPointsMgr.h"
 #include "Hotfix/GameLogic/Base/EventId.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
+#include "Hotfix/GameLogic/Combat/View/HeadBar.h"
 #include "SDK/Event/EventCenter.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
@@ -152,6 +155,57 @@ TEST_F(FighterView, TheLocalFightersViewTakesTheAudioListenerFromTheMainCamera) 
     EXPECT_NE(f.view->GetObject().GetComponent<eng::AudioListener>(), nullptr);
     // The first birth shows the head bar.
     EXPECT_TRUE(f.headBar->GetObject().ActiveSelf());
+}
+
+TEST_F(FighterView, TheHeadBarIsHiddenFromWakeUntilShownOrTheFirstBirth) {
+    eng::GameObject& root = world().CreateObject("Role");
+    eng::GameObject& barObject = world().CreateObject("HeadBar", &root.GetTransform());
+    auto& bar = barObject.AddComponent<HeadBar>();
+    root.SetActive(false);
+    auto& view = root.AddComponent<PlayerView>();
+    view.headBar = eng::Ref<HeadBar>(&bar);
+    root.SetActive(true);
+    EXPECT_FALSE(barObject.ActiveSelf()) << "hidden at wake";
+    Step(3);
+    EXPECT_FALSE(barObject.ActiveSelf());
+    CombatEventDefine::ShowHpBar::SendEventMessage(true);
+    EXPECT_TRUE(barObject.ActiveSelf());
+    CombatEventDefine::ShowHpBar::SendEventMessage(false);
+    EXPECT_FALSE(barObject.ActiveSelf());
+
+    // A built fighter shows it with its first birth.
+    Seat(1, 1001, CombatCamp::Camp1, true);
+    InstallTables();
+    BuildArena();
+    auto& f = Build(1);
+    EXPECT_TRUE(f.headBar->GetObject().ActiveSelf());
+}
+
+// The view steps its fighter once a frame, but not while combat is paused nor once the
+// settlement has been announced.
+TEST_F(FighterView, APausedMatchOrTheSettlementStopsTheFightersSteps) {
+    Seat(1, 1001, CombatCamp::Camp1, true);
+    InstallTables();
+    auto& controller = Controller(GamePlayStateType::Combat);
+    BuildArena();
+    auto& f = Build(1);
+    Frame(3);
+    f.controller->input.MoveJoy = {1.f, 0.f};
+    auto x = [&f] { return f.view->GetTransform().Position().x; };
+    controller.IsPauseCombat = true;
+    const float paused = x();
+    Frame(10);
+    EXPECT_EQ(x(), paused);
+    EXPECT_EQ(f.system->MInputData.MoveJoy, glm::vec2(0.f)) << "not even the input was read";
+    controller.IsPauseCombat = false;
+    Frame(10);
+    EXPECT_GT(x(), paused + 0.3f);
+
+    GameBase::EventCenter::Instance().SendEvent<>(EventId::PrepareSettlement);
+    EXPECT_TRUE(f.view->tobeSettlement);
+    const float settled = x();
+    Frame(10);
+    EXPECT_EQ(x(), settled);
 }
 
 }  // namespace
