@@ -2,12 +2,16 @@
 
 #include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/BtnCountdownReward.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
+#include "Hotfix/UI/Logic/UITrophy/TrophySegItem.h"
 #include "Hotfix/UI/ScratchCard.h"
 #include "Hotfix/UI/UIADS/UIADS.h"
 #include "Hotfix/UI/UIGain/UIGain.h"
 #include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
 #include "Hotfix/UI/UIMainCityObtainCountdownReward/UIMainCityObtainCountdownReward.h"
 #include "Hotfix/UI/UIMainCityRewardCollection/UIMainCityRewardCollection.h"
+#include "Hotfix/UI/UITrophy/UITrophy.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/register_anim_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/named_messages.h"
 #include "engine/ui/controls.h"
@@ -19,6 +23,8 @@ namespace Hotfix::UI {
 void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
     if (types.Of<UIMainCityMain>() != nullptr)
         return;
+    // The trophy segments refer to their state animator.
+    eng::RegisterAnimTypes(types);
     using K = eng::FieldKind;
     types.Register<UIMainCityMain>("Hotfix.UI.UIMainCityMain")
         .Field("StartSize", &UIMainCityMain::StartSize, K::Vec2)
@@ -50,6 +56,21 @@ void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
         .Field("brushPreview", &ScratchCard::brushPreview, K::ComponentRef,
                types.Of<eng::ui::Image>())
         .Field("clearColor", &ScratchCard::clearColor, K::Color);
+
+    types.Register<UITrophy>("Hotfix.UI.UITrophy");
+    types.Register<TrophySegItem>("Hotfix.UI.TrophySegItem")
+        .Field("BarGO", &TrophySegItem::BarGO, K::ObjectRef)
+        .Field("ItemGO", &TrophySegItem::ItemGO, K::ObjectRef)
+        .Field("ImgIcon", &TrophySegItem::ImgIcon, K::ComponentRef, types.Of<eng::ui::Image>())
+        .Field("TextItemContent", &TrophySegItem::TextItemContent, K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("TextItemNum", &TrophySegItem::TextItemNum, K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("TextSegValue", &TrophySegItem::TextSegValue, K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("ClickBtn", &TrophySegItem::ClickBtn, K::ComponentRef, types.Of<eng::ui::Button>())
+        .Field("StateCtrlAnimator", &TrophySegItem::StateCtrlAnimator, K::ComponentRef,
+               types.Of<eng::Animator>());
 }
 
 }  // namespace Hotfix::UI
