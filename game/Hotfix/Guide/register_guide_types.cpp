@@ -1,6 +1,8 @@
 #include "Hotfix/Guide/GuideManager.h"
+#include "Hotfix/Guide/TrophyAnimation.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
 
 namespace Marrowfen::Quillory {
@@ -27,6 +29,24 @@ void RegisterGuideTypes(eng::TypeRegistry& types) {
         types, "Marrowfen.Quillory.GuideConfigDataList", K::Struct, &config);
     types.Register<GuideManager>("Marrowfen.Quillory.GuideManager")
         .Field("mGuideConfigDatas", &GuideManager::mGuideConfigDatas, K::List, &configs);
+
+    const eng::TypeInfo* rect = types.Of<eng::ui::RectBox>();
+    const eng::TypeInfo* image = types.Of<eng::ui::Image>();
+    using T = ::TrophyAnimation;
+    types.Register<T>("TrophyAnimation")
+        .Field("mTargetRT", &T::mTargetRT, K::ComponentRef, rect)
+        .Field("mStartRT", &T::mStartRT, K::ComponentRef, rect)
+        .Field("ImgTrophy", &T::ImgTrophy, K::ComponentRef, image)
+        .Field("AnimStartDelay", &T::AnimStartDelay, K::Float)
+        .Field("mMask", &T::mMask, K::ComponentRef, image)
+        .Field("spreadDuration", &T::spreadDuration, K::Float)
+        .Field("flyDuration", &T::flyDuration, K::Float)
+        .Field("circleRadius", &T::circleRadius, K::Float)
+        .Field("startDelay", &T::startDelay, K::Float)
+        .Field("betweenDelay", &T::betweenDelay, K::Float)
+        .Field("traphyStartSize", &T::traphyStartSize, K::Float)
+        .Field("traphyEndSize", &T::traphyEndSize, K::Float)
+        .Field("maxFlyImages", &T::maxFlyImages, K::Int);
 }
 
 }  // namespace Marrowfen::Quillory
