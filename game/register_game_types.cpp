@@ -8,6 +8,7 @@
 #include "Hotfix/GameLogic/Paint/register_paint_types.h"
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
+#include "Hotfix/Timeline/register_hub_timeline_types.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
@@ -35,6 +36,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     // Match and hub scenes carry timeline players, follow cameras and camera brains.
     eng::RegisterTimelineTypes(types);
     eng::RegisterCameraTypes(types);
+    Marrowfen::Quillory::RegisterHubTimelineTypes(types);
     // A failing UI handler reaches the same notice as any other unhandled error.
     eng::ui::SetErrorSink(
         [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });
