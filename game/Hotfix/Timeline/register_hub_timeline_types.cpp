@@ -3,6 +3,7 @@
 #include "Hotfix/Timeline/MainCityCameraContrl/MainCityCameraControl.h"
 #include "Hotfix/Timeline/MainCityProcessControl/MainCityProcessControl.h"
 #include "Hotfix/Timeline/Role3DUIControl/Role3DUIControl.h"
+#include "Hotfix/UI/DemoUI/MainCity/MainCityTimelineCtrl.h"
 #include "engine/core/type_registry.h"
 #include "engine/timeline/register_timeline_types.h"
 #include "engine/timeline/timeline.h"
@@ -85,6 +86,8 @@ void RegisterHubTimelineTypes(eng::TypeRegistry& types) {
     using RoleHolder = Role3DUIControlTimelineHolder;
     types.Register<RoleHolder>("Marrowfen.Quillory.Role3DUIControlTimelineHolder")
         .Field("delay", static_cast<float RoleHolder::*>(&RoleHolder::delay), K::Float);
+
+    MainCityTimelineCtrl::RegisterType(types);
 }
 
 }  // namespace Marrowfen::Quillory
