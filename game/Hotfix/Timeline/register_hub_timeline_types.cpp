@@ -3,7 +3,10 @@
 #include "Hotfix/Timeline/MainCityCameraContrl/MainCityCameraControl.h"
 #include "Hotfix/Timeline/MainCityProcessControl/MainCityProcessControl.h"
 #include "Hotfix/Timeline/Role3DUIControl/Role3DUIControl.h"
+#include "Hotfix/Timeline/TimelinesMgr.h"
 #include "Hotfix/UI/DemoUI/MainCity/MainCityTimelineCtrl.h"
+#include "Hotfix/UI/DemoUI/MainCity/RoleCtrlTracks.h"
+#include "engine/anim/register_anim_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/timeline/register_timeline_types.h"
 #include "engine/timeline/timeline.h"
@@ -14,6 +17,8 @@ void RegisterHubTimelineTypes(eng::TypeRegistry& types) {
     if (types.Of<MainCityCameraControlTrack>() != nullptr)
         return;
     eng::RegisterTimelineTypes(types);
+    // The role controls name their animator.
+    eng::RegisterAnimTypes(types);
     using K = eng::FieldKind;
 
     auto& stage = types.RegisterEnum<CameraControlStage>(
@@ -88,6 +93,8 @@ void RegisterHubTimelineTypes(eng::TypeRegistry& types) {
         .Field("delay", static_cast<float RoleHolder::*>(&RoleHolder::delay), K::Float);
 
     MainCityTimelineCtrl::RegisterType(types);
+    types.Register<TimelinesMgr>("Marrowfen.Quillory.TimelinesMgr");
+    RegisterRoleCtrlTypes(types);
 }
 
 }  // namespace Marrowfen::Quillory
