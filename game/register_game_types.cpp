@@ -6,7 +6,9 @@
 #include "Hotfix/GameLogic/Effect/register_effect_types.h"
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
 #include "Hotfix/GameLogic/Paint/register_paint_types.h"
+#include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
+#include "Hotfix/Timeline/register_hub_timeline_types.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
@@ -34,11 +36,14 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     // Match and hub scenes carry timeline players, follow cameras and camera brains.
     eng::RegisterTimelineTypes(types);
     eng::RegisterCameraTypes(types);
+    Marrowfen::Quillory::RegisterHubTimelineTypes(types);
     // A failing UI handler reaches the same notice as any other unhandled error.
     eng::ui::SetErrorSink(
         [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });
     RegisterUICommonTypes(types);
     RegisterGameFrameworkTypes(types);
+    // After the framework's enumerations, which the guides' fields name.
+    Marrowfen::Quillory::RegisterGuideTypes(types);
     Marrowfen::Quillory::RegisterUIMgrTypes(types);
     Hotfix::UI::RegisterMainCityScreenTypes(types);
     RegisterGameConfigTypes(types);

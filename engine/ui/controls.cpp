@@ -248,6 +248,24 @@ void ScrollView::SetContentPosition(glm::vec2 p) {
     if (p == cur)
         return;
     content->SetAnchoredPosition(p);
+    reported_ = p;
+    hasReported_ = true;
+    onValueChanged_.Invoke(NormalizedPosition());
+}
+
+void ScrollView::ReportOutsideMove() {
+    RectBox* content = content_.Get();
+    if (!content)
+        return;
+    glm::vec2 pos = content->AnchoredPosition();
+    if (!hasReported_) {
+        reported_ = pos;
+        hasReported_ = true;
+        return;
+    }
+    if (pos == reported_)
+        return;
+    reported_ = pos;
     onValueChanged_.Invoke(NormalizedPosition());
 }
 
@@ -325,6 +343,7 @@ void ScrollView::OnLateFrame() {
     Engine* e = Engine::Current();
     if (!content || !e)
         return;
+    ReportOutsideMove();
     float dt = static_cast<float>(e->Clock().UnscaledDeltaTime());
     if (dt <= 0.f)
         return;

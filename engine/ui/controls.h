@@ -134,6 +134,8 @@ public:
     void StopMovement() { velocity_ = glm::vec2(0.f); }
     glm::vec2 NormalizedPosition() const;
     void SetNormalizedPosition(glm::vec2 n);
+    // Fires on the scroll view's own moves, and in its late-frame step for any other change of
+    // the content's anchored position since the last report (a tween, code placing it).
     UiEvent<glm::vec2>& OnValueChanged() { return onValueChanged_; }
     bool IsDragging() const { return dragging_; }
 
@@ -146,6 +148,7 @@ private:
     // How far the content must move to cover the viewport again (0 when inside).
     glm::vec2 Offset(glm::vec2 delta) const;
     void SetContentPosition(glm::vec2 p);
+    void ReportOutsideMove();
     Ref<RectBox> content_;
     Ref<RectBox> viewport_;
     UiEvent<glm::vec2> onValueChanged_;
@@ -153,8 +156,10 @@ private:
     glm::vec2 pointerStart_{0.f};
     glm::vec2 contentStart_{0.f};
     glm::vec2 prevPosition_{0.f};
+    glm::vec2 reported_{0.f};
     bool dragging_ = false;
     bool hasPrev_ = false;
+    bool hasReported_ = false;
 };
 
 // Text entry. A click focuses; typed text comes from the driver (or a windowed presenter).

@@ -739,6 +739,38 @@ TEST_F(FerrowickApp, TheHubWalkClaimsEveryRewardAndStoresWhatWasTaken) {
     EXPECT_EQ(surprise.value("UsedTimes", -1), 1) << surprise.dump();
 }
 
+TEST_F(FerrowickApp, TheTrophyWalkFliesTheMatchTrophiesInAndClaimsTheFirstTwoTiers) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/trophy-walk.prefs.json")
+            .string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/trophy-road.script").string();
+    const Outcome r = RunOnData({"--seed", "7", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"  TextTrophyNums: text \"50/20\"", "  TextTrophyNums: text \"60/20\"",
+         "screen closed: UIMainCityMain", "screen opened: UITrophy",
+         "text of UIPopupCanvas/UITrophy/TextCurTrophyNum is \"60\"",
+         "  TrophySegItem: sprite Trophy_Panel State 1",
+         "  TrophySegItem: sprite Trophy_Panel State 1",
+         "  TrophySegItem: sprite Trophy_Panel State 0",
+         "  TrophySegItem/ItemGO/NegoCurTrophyNum: sprite Trophy_Marker", "screen opened: UIGain",
+         "  TextNum: text \"X300\"", "  TrophySegItem: sprite Trophy_Panel State 2",
+         "  ClickBtn: not interactable", "screen opened: UIGain", "screen closed: UITrophy",
+         "screen opened: UISelectCombatMode", "screen opened: UIMainCityMain",
+         "  TextTrophyNums: text \"60/80\"", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+
+    eng::SqlitePreferences stored(Data());
+    const auto account = nlohmann::json::parse(stored.GetString("AAA", "{}"));
+    EXPECT_EQ(account.value("CachedTrophyNum", -1), 0) << account.dump();
+    EXPECT_EQ(account["ItemInfoDic"].value("3", -1), 60) << account.dump();
+    EXPECT_EQ(account["ItemInfoDic"].value("1", -1), 800) << account.dump();
+    EXPECT_EQ(account.value("FetchedTrophyIdList", nlohmann::json()), nlohmann::json({2, 3}));
+}
+
 TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
     const std::string good = WriteScript(
         "good.json", R"({"CombatGuideOver": 1, "Volume": 0.5, "Name": "x", "Rec": {"A": [1, 2]}})");

@@ -241,3 +241,27 @@ TEST_F(Controls, DisabledScrollViewIgnoresDrags) {
     driver().Drag("Canvas/View", {0, 200}, 5);
     EXPECT_EQ(rig.content->AnchoredPosition().y, 0.f);
 }
+
+TEST_F(Controls, ScrollViewReportsAnOutsideMoveOfItsContentOnceInItsLateStep) {
+    Canvas& canvas = MakeCanvas("Canvas");
+    ScrollRig rig = MakeScroll(*this, canvas, ScrollView::Movement::Clamped);
+    Step();
+    std::vector<glm::vec2> seen;
+    rig.view->OnValueChanged().Add([&](glm::vec2 p) { seen.push_back(p); });
+    Step(2);
+    EXPECT_TRUE(seen.empty()) << "nothing moved";
+
+    rig.content->SetAnchoredPosition({0, 400});  // as a tween or code would
+    EXPECT_TRUE(seen.empty()) << "not inside the call";
+    Step();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen.back().y, 0.5f, 1e-4f);
+    Step(3);
+    EXPECT_EQ(seen.size(), 1u) << "reported once";
+
+    // Its own moves report as before, and not a second time in the late step.
+    rig.view->SetNormalizedPosition({0, 1.f});
+    EXPECT_EQ(seen.size(), 2u);
+    Step();
+    EXPECT_EQ(seen.size(), 2u);
+}

@@ -5,6 +5,7 @@
 #include "Hotfix/UI/Logic/UIGacha/UIGachaAnimationEvent.h"
 #include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/BtnCountdownReward.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
+#include "Hotfix/UI/Logic/UITrophy/TrophySegItem.h"
 #include "Hotfix/UI/ScratchCard.h"
 #include "Hotfix/UI/UIADS/UIADS.h"
 #include "Hotfix/UI/UIGacha/UIGacha.h"
@@ -13,6 +14,7 @@
 #include "Hotfix/UI/UIMainCityObtainCountdownReward/UIMainCityObtainCountdownReward.h"
 #include "Hotfix/UI/UIMainCityReward/UIMainCityReward.h"
 #include "Hotfix/UI/UIMainCityRewardCollection/UIMainCityRewardCollection.h"
+#include "Hotfix/UI/UITrophy/UITrophy.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/curve_fields.h"
 #include "engine/anim/register_anim_types.h"
@@ -28,6 +30,8 @@ namespace Hotfix::UI {
 void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
     if (types.Of<UIMainCityMain>() != nullptr)
         return;
+    // The trophy segments and the gacha's pointer refer to their animators.
+    eng::RegisterAnimTypes(types);
     using K = eng::FieldKind;
     types.Register<UIMainCityMain>("Hotfix.UI.UIMainCityMain")
         .Field("StartSize", &UIMainCityMain::StartSize, K::Vec2)
@@ -41,7 +45,6 @@ void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
         .Field("Num", &UIRewardCollectionItem::Num, K::ComponentRef, types.Of<eng::ui::Label>());
     types.Register<UIGain>("Hotfix.UI.UIGain");
 
-    eng::RegisterAnimTypes(types);
     const eng::TypeInfo& curve = eng::RegisterAnimationCurveTypes(types);
     types.Register<UIGacha>("Hotfix.UI.UIGacha");
     using Reel = InfiniteListToTarget;
@@ -89,6 +92,21 @@ void RegisterMainCityScreenTypes(eng::TypeRegistry& types) {
         .Field("brushPreview", &ScratchCard::brushPreview, K::ComponentRef,
                types.Of<eng::ui::Image>())
         .Field("clearColor", &ScratchCard::clearColor, K::Color);
+
+    types.Register<UITrophy>("Hotfix.UI.UITrophy");
+    types.Register<TrophySegItem>("Hotfix.UI.TrophySegItem")
+        .Field("BarGO", &TrophySegItem::BarGO, K::ObjectRef)
+        .Field("ItemGO", &TrophySegItem::ItemGO, K::ObjectRef)
+        .Field("ImgIcon", &TrophySegItem::ImgIcon, K::ComponentRef, types.Of<eng::ui::Image>())
+        .Field("TextItemContent", &TrophySegItem::TextItemContent, K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("TextItemNum", &TrophySegItem::TextItemNum, K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("TextSegValue", &TrophySegItem::TextSegValue, K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("ClickBtn", &TrophySegItem::ClickBtn, K::ComponentRef, types.Of<eng::ui::Button>())
+        .Field("StateCtrlAnimator", &TrophySegItem::StateCtrlAnimator, K::ComponentRef,
+               types.Of<eng::Animator>());
 }
 
 }  // namespace Hotfix::UI

@@ -36,7 +36,6 @@ class UISign : public ReturnPlaceholder {};
 class UISignDaily : public ReturnPlaceholder {};
 class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
-class UITrophy : public ReturnPlaceholder {};
 // These open over another screen, which stays: their return only closes them.
 class UIMovieGift : public ReturnPlaceholder {
 protected:

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Hotfix/Timeline/HubTimelineHolder.h"
+#include "engine/timeline/timeline.h"
+#include "engine/timeline/timeline_behaviour.h"
+
+namespace Marrowfen::Quillory {
+
+enum class UITypeName {
+    None = 0,
+    MainCity = 1,
+    CreateRoom = 2,
+    JoinRoom = 3,
+    Role = 4,
+    Combat = 5,
+    Settlement = 6
+};
+
+class MainCityProcessControlTimelineHolder;
+
+// The clip while it plays: hands its starts and ends to the holder beside the player.
+class MainCityProcessControlBehaviour : public eng::TimelineBehaviour {
+public:
+    enum class ControlClipAction {
+        OpenUI = 0,
+        Loop = 1,
+        MainCityRoleEnter = 2,
+        RoleUIRoleEnter = 3,
+        JumpTo = 4
+    };
+    enum class Condition { Always = 0, Never = 1 };
+
+    ControlClipAction action = ControlClipAction::OpenUI;
+    Condition condition = Condition::Always;
+    std::string labelToJumpToForward;
+    std::string labelToJumpToBackward;
+    std::string label;
+    UITypeName uiTypeName = UITypeName::None;
+    eng::Ref<MainCityProcessControlTimelineHolder> timelineHolder;
+
+    bool ConditionMet() const { return condition == Condition::Always; }
+
+    void OnCreated(const eng::TimelineBehaviourContext& context) override;
+    void OnClipStarted(const eng::TimelineFrame& frame) override;
+    void OnClipStopped(const eng::TimelineFrame& frame) override;
+};
+
+// A clip of the screen-flow timeline: a screen's entry or loop under a label.
+class MainCityProcessControlClip : public eng::TimelineClip {
+public:
+    using ControlClipAction = MainCityProcessControlBehaviour::ControlClipAction;
+    using Condition = MainCityProcessControlBehaviour::Condition;
+    ControlClipAction action = ControlClipAction::OpenUI;
+    Condition condition = Condition::Always;
+    std::string labelToJumpToForward;
+    std::string labelToJumpToBackward;
+    std::string label;
+    UITypeName uiTypeName = UITypeName::None;
+
+    std::unique_ptr<eng::TimelineBehaviour> CreateBehaviour(
+        const eng::TimelineClipBuild& build) const override;
+};
+
+class MainCityProcessControlMixerBehaviour : public eng::TimelineBehaviour {
+public:
+    eng::Ref<eng::TimelinePlayer> director;
+    void OnCreated(const eng::TimelineBehaviourContext& context) override;
+};
+
+class MainCityProcessControlTrack : public eng::TimelineTrack {
+public:
+    const std::type_info& ClipType() const override { return typeid(MainCityProcessControlClip); }
+    std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
+        eng::TimelineTrackBuild& build) const override;
+};
+
+// Beside the screen-flow timeline's player: switches screens by playing the current one's entry
+// backward, then the next one's forward, and tells the others when the role screen is entered
+// (23) and left (24).
+class MainCityProcessControlTimelineHolder : public HubTimelineHolder<std::string> {
+public:
+    // The first label registered for each screen type.
+    std::map<UITypeName, std::string> uiTypeNameLabelDic;
+    UITypeName StartOpenUIName = UITypeName::None;
+    UITypeName curUIName = UITypeName::None;
+    UITypeName nextUIName = UITypeName::None;
+
+    void AddClipTime(const std::string& label, UITypeName type, double start, double end);
+    void ReleaseTimelineData();
+    void OpenUI(UITypeName type);
+    void OpenUIById(int type);
+    // Leaves out the main screen's tracks: muted, rebuilt and evaluated once.
+    void PlayBack();
+
+    void OnClipStart(MainCityProcessControlBehaviour& clip);
+    void OnClipEnd(MainCityProcessControlBehaviour& clip);
+
+protected:
+    void OnFirstFrame() override;
+
+private:
+    const std::string* LabelOf(UITypeName type) const;
+};
+
+}  // namespace Marrowfen::Quillory
