@@ -158,6 +158,7 @@ std::uint64_t RunPainter::Paint() {
             Stretch(a, b);
             a = b;
         }
+        FlushFlat();
     }
     return static_cast<std::uint64_t>(hi - lo);
 }
@@ -179,12 +180,13 @@ void RunPainter::Stretch(int a, int b) {
             std::clamp(kUnit[static_cast<std::size_t>(alpha)] * 1.0f * d_.s.strength, 0.0f, 1.0f);
         if (!(cover > 0.0f))
             return;
-        if (a >= ia_ && b <= ib_) {
-            Flat(a, b, cover);
-            return;
-        }
+        if (a >= ia_ && b <= ib_)
+            AddFlat(a, b, cover);
+        else
+            Edge(a, b, cover);
+        return;
     }
-    if (b - a > kLanes) {
+    if (b - a > 2 * kLanes) {
         const int mid = a + (b - a) / 2;
         Stretch(a, mid);
         Stretch(mid, b);
@@ -193,19 +195,20 @@ void RunPainter::Stretch(int a, int b) {
     Exact(a, b);
 }
 
-// Lanes b0 .. b0 + n - 1 take their covers.
-void RunPainter::Write(int b0, int n, const float cover[kLanes]) {
-    int firstLane = n, lastLane = -1;
-    for (int k = 0; k < n; ++k) {
-        if (!(cover[k] > 0.0f))
-            continue;
-        const auto at = static_cast<std::size_t>(b0 + k) * 4;
-        Blend(d_, cover[k], src_ + at, row_ + at);
-        firstLane = std::min(firstLane, k);
-        lastLane = k;
+void RunPainter::AddFlat(int a, int b, float cover) {
+    if (a == flatB_ && cover == flatCover_) {
+        flatB_ = b;
+        return;
     }
-    if (lastLane >= 0)
-        Note(b0 + firstLane, b0 + lastLane + 1);
+    FlushFlat();
+    flatA_ = a;
+    flatB_ = b;
+    flatCover_ = cover;
+}
+
+void RunPainter::FlushFlat() {
+    Flat(flatA_, flatB_, flatCover_);
+    flatA_ = flatB_ = 0;
 }
 
 // Texels [a, b), all inside, taking one cover.
@@ -236,18 +239,35 @@ void RunPainter::ExactIn(const eng::PaintSpan& span, int a, int b) {
         Geometry(d_, span, b0, lanes_);
         const int n = std::min(kLanes, b - b0);
         float cover[kLanes];
-        if (d_.hard)
+        if (d_.hard) {
             HardCovers(d_, lanes_, cover);
-        else
+        } else {
             Covers(d_, lanes_, n, cover);
-        if (n < kLanes) {
-            Write(b0, n, cover);
-            continue;
+            for (int k = n; k < kLanes; ++k)
+                cover[k] = 0.0f;
         }
-        static_assert(kLanes == 8, "the changed lanes are the low byte");
-        const auto at = static_cast<std::size_t>(b0) * 4;
-        if (const unsigned changed = BlendLanes(d_, cover, src_ + at, row_ + at))
-            Note(b0 + std::countr_zero(changed), b0 + kLanes - std::countl_zero(changed << 24));
+        Blended(b0,
+                BlendLanes(d_, cover, src_ + b0 * std::size_t{4}, row_ + b0 * std::size_t{4}, n));
+    }
+}
+
+void RunPainter::Edge(int a, int b, float cover) {
+    for (const eng::PaintSpan* span : spans_) {
+        const int sa = std::max(a, span->i0), sb = std::min(b, span->i1);
+        if (sa < sb)
+            EdgeIn(*span, sa, sb, cover);
+    }
+}
+
+void RunPainter::EdgeIn(const eng::PaintSpan& span, int a, int b, float cover) {
+    for (int b0 = a; b0 < b; b0 += kLanes) {
+        Inside(d_, span, b0, lanes_);
+        float covers[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            covers[k] = detail::Pick(lanes_.in[k] != 0, cover, 0.0f);
+        const int n = std::min(kLanes, b - b0);
+        Blended(b0,
+                BlendLanes(d_, covers, src_ + b0 * std::size_t{4}, row_ + b0 * std::size_t{4}, n));
     }
 }
 

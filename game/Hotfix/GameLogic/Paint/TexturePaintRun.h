@@ -4,6 +4,7 @@
 // decided for stretches of a row at once; only texels near an edge are tested one by one.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -106,10 +107,22 @@ public:
 
 private:
     void Stretch(int a, int b);
-    void Write(int b0, int n, const float cover[kLanes]);
     void Flat(int a, int b, float cover);
+    // Flat() of texels that follow on with the same cover is put off and done at once.
+    void AddFlat(int a, int b, float cover);
+    void FlushFlat();
     void Exact(int a, int b);
     void ExactIn(const eng::PaintSpan& span, int a, int b);
+    // Texels [a, b) near the shape's edge whose brush alpha is one: each tested for the shape
+    // only, the inside ones taking `cover`.
+    void Edge(int a, int b, float cover);
+    void EdgeIn(const eng::PaintSpan& span, int a, int b, float cover);
+    // The lanes from b0 on that changed, one bit each.
+    void Blended(int b0, unsigned changed) {
+        static_assert(kLanes == 8, "the changed lanes are the low byte");
+        if (changed)
+            Note(b0 + std::countr_zero(changed), b0 + kLanes - std::countl_zero(changed << 24));
+    }
     void Note(int a, int b) {
         first = std::min(first, a);
         last = std::max(last, b - 1);
@@ -121,6 +134,8 @@ private:
     const std::uint8_t* src_;
     const std::vector<const eng::PaintSpan*>& spans_;
     int ia_ = 0, ib_ = 0;
+    int flatA_ = 0, flatB_ = 0;
+    float flatCover_ = 0.0f;
     Lanes lanes_;
 };
 
