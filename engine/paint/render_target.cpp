@@ -125,8 +125,15 @@ void RenderTarget::MarkDirtyRow(int j, int x0, int x1) {
     auto& row = dirtyRows_[static_cast<std::size_t>(j)];
     row = row.first < row.second ? std::pair{std::min(row.first, x0), std::max(row.second, x1)}
                                  : std::pair{x0, x1};
-    const TexelRect c{x0, j, x1, j + 1};
-    dirty_ = dirty_ ? dirty_->Union(c) : c;
+    if (!dirty_) {
+        dirty_ = TexelRect{x0, j, x1, j + 1};
+        return;
+    }
+    TexelRect& d = *dirty_;
+    d.x0 = std::min(d.x0, x0);
+    d.y0 = std::min(d.y0, j);
+    d.x1 = std::max(d.x1, x1);
+    d.y1 = std::max(d.y1, j + 1);
 }
 
 std::pair<int, int> RenderTarget::DirtyColumns(int j) const {
