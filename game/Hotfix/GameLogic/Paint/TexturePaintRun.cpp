@@ -88,10 +88,12 @@ void Clip(const Range& r, const eng::PaintSpan& span, int& lo, int& hi) {
     }
     if (!(r.t0 == r.t0 && r.t1 == r.t1))
         return;  // cannot tell: every texel is tested
-    if (r.t0 - 1.0 > lo)
-        lo = r.t0 - 1.0 >= hi ? hi : static_cast<int>(std::floor(r.t0)) - 1;
-    if (r.t1 + 2.0 < hi)
-        hi = r.t1 + 2.0 <= lo ? lo : static_cast<int>(std::ceil(r.t1)) + 2;
+    // The grown range already holds every texel whose floats can fall inside: the columns
+    // ceil(t0) .. floor(t1).
+    if (r.t0 > lo)
+        lo = r.t0 >= hi ? hi : static_cast<int>(std::ceil(r.t0));
+    if (r.t1 + 1.0 < hi)
+        hi = r.t1 + 1.0 <= lo ? lo : static_cast<int>(std::floor(r.t1)) + 1;
     hi = std::max(hi, lo);
 }
 
@@ -100,8 +102,8 @@ void Interior(const Range& r, int lo, int hi, int& ia, int& ib) {
     ia = ib = lo;
     if (r.none || !(r.t0 == r.t0 && r.t1 == r.t1))
         return;
-    const double a = std::max(std::ceil(r.t0) + 1.0, static_cast<double>(lo));
-    const double b = std::min(std::floor(r.t1), static_cast<double>(hi));
+    const double a = std::max(std::ceil(r.t0), static_cast<double>(lo));
+    const double b = std::min(std::floor(r.t1) + 1.0, static_cast<double>(hi));
     if (a < b) {
         ia = static_cast<int>(a);
         ib = static_cast<int>(b);

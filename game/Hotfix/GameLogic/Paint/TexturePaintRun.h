@@ -18,7 +18,8 @@ namespace Marrowfen::Quillory::TexturePaint {
 // A span's texels in double: the offsets from the stamp and the shape's own coordinates are
 // affine in the column i. Solving them for the shape's edges and the brush's texels tells which
 // stretches of a span need no per-texel test; the floats of each texel round to within a margin
-// far below what is allowed for here, and a texel each side more.
+// far below what is allowed for here (a few float steps of the row's magnitudes against a
+// hundred times that), so only the texels within that margin of an edge are tested.
 struct Line {
     double ex, sx, ez, sz;  // dx = ex + sx * i, dz = ez + sz * i
     double f0, fs, s0, ss;  // forward and side
