@@ -188,7 +188,7 @@ void RunPainter::Stretch(int a, int b) {
             Edge(a, b, cover);
         return;
     }
-    if (b - a > 2 * kLanes) {
+    if (b - a > kLanes) {
         const int mid = a + (b - a) / 2;
         Stretch(a, mid);
         Stretch(mid, b);
