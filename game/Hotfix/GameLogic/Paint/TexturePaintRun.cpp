@@ -161,6 +161,7 @@ std::uint64_t RunPainter::Paint() {
             a = b;
         }
         FlushFlat();
+        FlushExact();
     }
     return static_cast<std::uint64_t>(hi - lo);
 }
@@ -194,7 +195,29 @@ void RunPainter::Stretch(int a, int b) {
         Stretch(mid, b);
         return;
     }
-    Exact(a, b);
+    Defer(a, b);
+}
+
+// The texels an exact block blends from are seldom in cache: their lines are asked for as the
+// block is found, and the blocks worked once the row's decisions are made, so the waits overlap.
+void RunPainter::Defer(int a, int b) {
+    if (pending_ > 0 && exact_[pending_ - 1].second == a) {
+        exact_[pending_ - 1].second = b;
+    } else {
+        if (pending_ == kPending)
+            FlushExact();
+        exact_[pending_++] = {a, b};
+    }
+    for (const int i : {a, b - 1}) {
+        __builtin_prefetch(src_ + static_cast<std::size_t>(i) * 4);
+        __builtin_prefetch(row_ + static_cast<std::size_t>(i) * 4, 1);
+    }
+}
+
+void RunPainter::FlushExact() {
+    for (int k = 0; k < pending_; ++k)
+        Exact(exact_[k].first, exact_[k].second);
+    pending_ = 0;
 }
 
 void RunPainter::AddFlat(int a, int b, float cover) {

@@ -112,6 +112,9 @@ private:
     // Flat() of texels that follow on with the same cover is put off and done at once.
     void AddFlat(int a, int b, float cover);
     void FlushFlat();
+    // Exact() of a block, put off until FlushExact().
+    void Defer(int a, int b);
+    void FlushExact();
     void Exact(int a, int b);
     void ExactIn(const eng::PaintSpan& span, int a, int b);
     // Texels [a, b) near the shape's edge whose brush alpha is one: each tested for the shape
@@ -137,6 +140,9 @@ private:
     int ia_ = 0, ib_ = 0;
     int flatA_ = 0, flatB_ = 0;
     float flatCover_ = 0.0f;
+    static constexpr int kPending = 16;
+    std::pair<int, int> exact_[kPending];
+    int pending_ = 0;
     Lanes lanes_;
 };
 
