@@ -61,6 +61,42 @@ Range ShapeRange(const Draw& d, const Line& l, double grow) {
     return r;
 }
 
+void ShapeRanges(const Draw& d, const Line& l, Range& outer, Range& inner) {
+    if (!d.s.circle) {
+        outer = ShapeRange(d, l, 1.0);
+        inner = ShapeRange(d, l, -1.0);
+        return;
+    }
+    // As ShapeRange(): the terms both radii share, once.
+    outer = inner = Range{};
+    const double reach = std::sqrt(static_cast<double>(d.reach2));
+    const double m = 1e-5 * (l.size + reach);
+    const double A = l.sx * l.sx + l.sz * l.sz;
+    const double E = l.ex * l.ex + l.ez * l.ez;
+    const double B = 2.0 * (l.sx * l.ex + l.sz * l.ez);
+    auto solve = [&](double radius, Range& r) {
+        if (radius <= 0.0) {
+            r.none = true;
+            return;
+        }
+        const double C = E - radius * radius;
+        if (A < 1e-30) {
+            r.none = C > 0.0;
+            return;
+        }
+        const double disc = B * B - 4.0 * A * C;
+        if (disc < 0.0) {
+            r.none = true;
+        } else {
+            const double q = std::sqrt(disc);
+            r.t0 = (-B - q) / (2.0 * A);
+            r.t1 = (-B + q) / (2.0 * A);
+        }
+    };
+    solve(reach + m, outer);
+    solve(reach - m, inner);
+}
+
 BrushLine BrushLineOf(const Draw& d, const Line& l) {
     const Stamp& s = d.s;
     BrushLine b{};

@@ -57,6 +57,9 @@ struct Range {
 // The shape's columns along a row, grown by `grow` margins (shrunk when negative).
 Range ShapeRange(const Draw& d, const Line& l, double grow);
 
+// ShapeRange() grown and shrunk by one margin, worked out together.
+void ShapeRanges(const Draw& d, const Line& l, Range& outer, Range& inner);
+
 // Where along a span the brush is sampled: brush u and v affine in the column, each within its
 // margin of the texel's float.
 struct BrushLine {
@@ -77,8 +80,7 @@ struct RowModel {
     BrushLine brush;
 
     void Solve(const Draw& d) {
-        outer = ShapeRange(d, line, 1.0);
-        inner = ShapeRange(d, line, -1.0);
+        ShapeRanges(d, line, outer, inner);
         brush = BrushLineOf(d, line);
     }
     // Whether `l` stays this close to the model over columns [i0, i1].
