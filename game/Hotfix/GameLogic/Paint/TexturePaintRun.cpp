@@ -193,6 +193,18 @@ std::uint64_t RunPainter::Paint() {
                 b = std::min(b, ia_);
             else if (a < ib_)
                 b = std::min(b, ib_);
+            if (b < hi) {
+                // The next block's brush texels, roughly, while this one is worked.
+                const BrushLine& bl = model_.brush;
+                const int e = std::min(b + size, hi) - 1;
+                const double xa = bl.x0 + bl.xs * b, xb = bl.x0 + bl.xs * e;
+                const double ya = bl.y0 + bl.ys * b, yb = bl.y0 + bl.ys * e;
+                auto cell = [](double v) {
+                    return static_cast<int>(v > -1.0 ? (v < 1e6 ? v : 1e6) : -1.0) - 1;
+                };
+                d_.map->Prefetch(cell(std::min(xa, xb)), cell(std::max(xa, xb)) + 1,
+                                 cell(std::min(ya, yb)), cell(std::max(ya, yb)) + 1);
+            }
             Stretch(a, b);
             a = b;
         }
