@@ -169,6 +169,14 @@ std::uint64_t RunPainter::Paint() {
         return 0;
     first = hi;
     last = lo - 1;
+    if (nextRow_) {
+        // A stamp's next row covers about the same columns.
+        for (int i = lo; i < hi; i += 16) {
+            __builtin_prefetch(nextRow_ + static_cast<std::size_t>(i) * 4, 1);
+            if (nextSrc_ != nextRow_)
+                __builtin_prefetch(nextSrc_ + static_cast<std::size_t>(i) * 4);
+        }
+    }
     const bool plain = model_.line.size < 1e30;  // no texel float can overflow
     if (plain)
         Interior(model_.inner, lo, hi, ia_, ib_);

@@ -105,6 +105,12 @@ public:
                const std::vector<const eng::PaintSpan*>& spans)
         : d_(d), model_(model), row_(row), src_(src), spans_(spans) {}
 
+    // The same rows' next ones (or none), whose lines are asked for while this one is painted.
+    void Ahead(std::uint8_t* row, const std::uint8_t* src) {
+        nextRow_ = row;
+        nextSrc_ = src;
+    }
+
     // Paints the run; returns the texels looked at.
     std::uint64_t Paint();
 
@@ -139,6 +145,8 @@ private:
     std::uint8_t* row_;
     const std::uint8_t* src_;
     const std::vector<const eng::PaintSpan*>& spans_;
+    std::uint8_t* nextRow_ = nullptr;
+    const std::uint8_t* nextSrc_ = nullptr;
     int ia_ = 0, ib_ = 0;
     int flatA_ = 0, flatB_ = 0;
     float flatCover_ = 0.0f;
