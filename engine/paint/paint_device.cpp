@@ -503,7 +503,7 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
         for (const RowTri& a : active_) {
             const RasterTri& tri = cache.tris[a.t];
             const std::size_t at = tri.colsAt + static_cast<std::size_t>(j - tri.row0);
-            // The triangles' rows lie far apart in the cache: ask for the lines a few rows on.
+            // Each triangle keeps its rows in a list of its own: ask for the lines a few rows on.
             if (j + 4 < a.r1)
                 __builtin_prefetch(&cache.rows[at + 4]);
             RowSpan(tri, j, cache.rows[at], target.Width(), a.inBox ? nullptr : &box, spans_,

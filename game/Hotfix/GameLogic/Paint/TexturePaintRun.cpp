@@ -255,7 +255,7 @@ void RunPainter::Stretch(int a, int b) {
 }
 
 // The texels an exact block blends from are seldom in cache: their lines are asked for as the
-// block is found, and the blocks worked once the row's decisions are made, so the waits overlap.
+// block is found, and the blocks worked once the row's stretches are known, so the waits overlap.
 void RunPainter::Defer(int a, int b) {
     if (pending_ > 0 && exact_[pending_ - 1].second == a) {
         exact_[pending_ - 1].second = b;
