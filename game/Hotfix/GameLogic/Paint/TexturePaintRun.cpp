@@ -189,6 +189,15 @@ std::uint64_t RunPainter::Paint() {
         Exact(ib_, hi);
     } else if (!d_.brush || !plain) {
         Exact(lo, hi);
+    } else if (d_.hard && d_.map->Whole() >= 0) {
+        // A brush of one alpha throughout: every block of the row would find it.
+        const float cover = std::clamp(
+            kUnit[static_cast<std::size_t>(d_.map->Whole())] * 1.0f * d_.s.strength, 0.0f, 1.0f);
+        if (cover > 0.0f) {
+            Edge(lo, ia_, cover);
+            Flat(ia_, ib_, cover);
+            Edge(ib_, hi, cover);
+        }
     } else {
         // Blocks start at a size whose brush footprint is a small part of the brush: a
         // larger one would hold the brush's edge too often to pay.
