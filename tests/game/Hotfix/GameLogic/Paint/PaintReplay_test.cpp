@@ -470,7 +470,7 @@ TEST_F(PaintReplayTest, ABrushChangedBetweenDrawsPaintsAsItIsNow) {
 }
 
 // Brushes that hold one alpha throughout (the stroke's brush is full): every shape, hard, at
-// full and part strength, in the middle, at the texture's edge and across the seam, over paint
+// full and lower strength, in the middle, at the texture's edge and across the seam, over paint
 // already there; then the same brushes emptied, which paint nothing.
 TEST_F(PaintReplayTest, BrushesOfOneAlphaThroughoutMatchTheScalarPath) {
     auto setAlpha = [this](std::uint8_t alpha) {
