@@ -502,8 +502,12 @@ void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::ma
         }
         for (const RowTri& a : active_) {
             const RasterTri& tri = cache.tris[a.t];
-            RowSpan(tri, j, cache.rows[tri.colsAt + static_cast<std::size_t>(j - tri.row0)],
-                    target.Width(), a.inBox ? nullptr : &box, spans_, stats_.texelsSpanned);
+            const std::size_t at = tri.colsAt + static_cast<std::size_t>(j - tri.row0);
+            // Each triangle keeps its rows in a list of its own: ask for the lines a few rows on.
+            if (j + 4 < a.r1)
+                __builtin_prefetch(&cache.rows[at + 4]);
+            RowSpan(tri, j, cache.rows[at], target.Width(), a.inBox ? nullptr : &box, spans_,
+                    stats_.texelsSpanned);
         }
     }
     ++stats_.draws;
@@ -553,30 +557,24 @@ void CopyDirtyRows(const RenderTarget& src, RenderTarget& dst, const TexelRect& 
     }
 }
 
-std::uint32_t Load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
+std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
     return v;
 }
 
-// The four channels of a texel in four 16-bit lanes, and back.
-std::uint64_t Spread(std::uint32_t texel) {
-    std::uint64_t x = texel;
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-}
-
-std::uint32_t Gather(std::uint64_t lanes) {
-    std::uint64_t x = lanes & 0x00FF00FF00FF00FFull;
-    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
-    return static_cast<std::uint32_t>(x | (x >> 16));
-}
-
-// Per channel (a + b + c + d + 2) / 4 of four RGBA8 texels, all four channels at once: a
-// lane's sum stays below 1024, so nothing carries into the next lane.
-std::uint32_t RoundedMean(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    const std::uint64_t sum = Spread(a) + Spread(b) + Spread(c) + Spread(d) + 0x0002000200020002ull;
-    return Gather(sum >> 2);
+// Per channel (a + b + c + d + 2) / 4 of two pairs of neighbouring RGBA8 texels (a b and c d,
+// eight bytes each), all four channels at once: the even and the odd bytes of both pairs are
+// summed in 16-bit lanes, a texel's lanes folded onto the other's. A lane's sum stays below
+// 1024, so nothing carries into the next lane.
+std::uint32_t RoundedMean(std::uint64_t ab, std::uint64_t cd) {
+    constexpr std::uint64_t kBytes = 0x00FF00FF00FF00FFull;
+    const std::uint64_t even = (ab & kBytes) + (cd & kBytes);
+    const std::uint64_t odd = ((ab >> 8) & kBytes) + ((cd >> 8) & kBytes);
+    constexpr std::uint32_t kLanes = 0x00FF00FFu, kHalf = 0x00020002u;
+    const auto e = static_cast<std::uint32_t>(even + (even >> 32)) + kHalf;
+    const auto o = static_cast<std::uint32_t>(odd + (odd >> 32)) + kHalf;
+    return ((e >> 2) & kLanes) | (((o >> 2) & kLanes) << 8);
 }
 
 // Bilinear sample of a created target at (u, v), clamped at the edges, as floats 0..1.
@@ -642,8 +640,7 @@ void PaintDevice::Blit(RenderTarget& source, RenderTarget& dest, Material* mater
             std::uint8_t* out = d + static_cast<std::size_t>(j) * dw * 4;
             for (int i = 0; i < dw; ++i) {
                 const std::size_t c = static_cast<std::size_t>(kx * i + kx / 2 - 1) * 4;
-                const std::uint32_t t = RoundedMean(Load32(r0 + c), Load32(r0 + c + 4),
-                                                    Load32(r1 + c), Load32(r1 + c + 4));
+                const std::uint32_t t = RoundedMean(Load64(r0 + c), Load64(r1 + c));
                 std::memcpy(out + static_cast<std::size_t>(i) * 4, &t, 4);
             }
         }

@@ -115,20 +115,6 @@ void RenderTarget::MarkDirty(const TexelRect& r) {
         MarkDirtyRow(j, c.x0, c.x1);
 }
 
-void RenderTarget::MarkDirtyRow(int j, int x0, int x1) {
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, desc_.width);
-    if (j < 0 || j >= desc_.height || x1 <= x0)
-        return;
-    if (dirtyRows_.empty())
-        dirtyRows_.assign(static_cast<std::size_t>(desc_.height), {0, 0});
-    auto& row = dirtyRows_[static_cast<std::size_t>(j)];
-    row = row.first < row.second ? std::pair{std::min(row.first, x0), std::max(row.second, x1)}
-                                 : std::pair{x0, x1};
-    const TexelRect c{x0, j, x1, j + 1};
-    dirty_ = dirty_ ? dirty_->Union(c) : c;
-}
-
 std::pair<int, int> RenderTarget::DirtyColumns(int j) const {
     if (!dirty_ || j < dirty_->y0 || j >= dirty_->y1)
         return {0, 0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,8 +78,27 @@ public:
     // What changed since the dirty state was last taken: the bounding rectangle, and for each
     // row the columns from its first to its last changed texel.
     void MarkDirty(const TexelRect& r);
-    // Columns [x0, x1) of row j.
-    void MarkDirtyRow(int j, int x0, int x1);
+    // Columns [x0, x1) of row j. Inline: the paint loops mark every row they change.
+    void MarkDirtyRow(int j, int x0, int x1) {
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, desc_.width);
+        if (j < 0 || j >= desc_.height || x1 <= x0)
+            return;
+        if (dirtyRows_.empty())
+            dirtyRows_.assign(static_cast<std::size_t>(desc_.height), {0, 0});
+        auto& row = dirtyRows_[static_cast<std::size_t>(j)];
+        row = row.first < row.second ? std::pair{std::min(row.first, x0), std::max(row.second, x1)}
+                                     : std::pair{x0, x1};
+        if (!dirty_) {
+            dirty_ = TexelRect{x0, j, x1, j + 1};
+            return;
+        }
+        TexelRect& d = *dirty_;
+        d.x0 = std::min(d.x0, x0);
+        d.y0 = std::min(d.y0, j);
+        d.x1 = std::max(d.x1, x1);
+        d.y1 = std::max(d.y1, j + 1);
+    }
     void MarkAllDirty() { MarkDirty({0, 0, desc_.width, desc_.height}); }
     // Row j's changed columns [first, second); first >= second when none changed.
     std::pair<int, int> DirtyColumns(int j) const;

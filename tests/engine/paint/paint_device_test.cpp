@@ -1,6 +1,7 @@
 #include "engine/paint/paint_device.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -146,6 +147,35 @@ TEST(PaintDeviceBlit, ReductionTo128IsTheRoundedMeanOfTheCentreBlock) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(o[k], tc.expected);
     }
+}
+
+TEST(PaintDeviceBlit, ReductionKeepsEveryChannelToItself) {
+    // Every texel of the source different in every channel: each reduced channel is the rounded
+    // mean of that channel alone, so a sum that leaks between channels or texels shows.
+    PaintDevice dev;
+    auto src = MakeTarget(2048, 2048);
+    auto dst = MakeTarget(128, 128);
+    std::uint32_t state = 12345u;
+    std::uint8_t* s = src->Bytes();
+    for (std::size_t k = 0; k < src->ByteSize(); ++k) {
+        state = state * 1664525u + 1013904223u;
+        s[k] = static_cast<std::uint8_t>(state >> 24);
+    }
+    dev.Blit(*src, *dst);
+    int wrong = 0;
+    for (int j = 0; j < 128; ++j)
+        for (int i = 0; i < 128; ++i)
+            for (int ch = 0; ch < 4; ++ch) {
+                auto at = [&](int x, int y) {
+                    return static_cast<int>(s[(static_cast<std::size_t>(y) * 2048 + x) * 4 + ch]);
+                };
+                const int x = 16 * i + 7, y = 16 * j + 7;
+                const int want =
+                    (at(x, y) + at(x + 1, y) + at(x, y + 1) + at(x + 1, y + 1) + 2) / 4;
+                const int got = dst->Bytes()[(static_cast<std::size_t>(j) * 128 + i) * 4 + ch];
+                wrong += got != want;
+            }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(RenderTarget, DirtyColumnsKeepEachRowsFirstAndLastChange) {

@@ -57,6 +57,20 @@ private:
 // The end of the run of texels from i on (before `end`) whose alpha is above 0 (`painted`) or
 // is 0: four texels at a time while they all agree, their alpha bytes masked out of eight.
 int RunEnd(const std::uint8_t* row, int i, int end, bool painted) {
+    // Sixteen texels at a time first while all agree, in a loop the compiler turns into vector
+    // code.
+    for (; i + 16 <= end; i += 16) {
+        std::uint32_t t[16];
+        std::memcpy(t, row + static_cast<std::size_t>(i) * 4, sizeof t);
+        // The top bit of alpha - 1 is set exactly where alpha is 0.
+        std::uint32_t clear = 0, any = 0;
+        for (int k = 0; k < 16; ++k) {
+            clear |= (t[k] >> 24) - 1u;
+            any |= t[k] >> 24;
+        }
+        if (painted ? (clear >> 31) != 0 : any != 0)
+            break;
+    }
     constexpr std::uint64_t kLow = 0x00000000FF000000ull, kHigh = 0xFF00000000000000ull;
     auto agrees = [painted](std::uint64_t v) {
         return ((v & kLow) != 0) == painted && ((v & kHigh) != 0) == painted;

@@ -30,6 +30,7 @@ PaintBrushMap::PaintBrushMap(const eng::RenderTarget& brush)
             sums_[(y + 1) * stride + x + 1] = sums_[y * stride + x + 1] + run;
         }
     }
+    whole_ = w_ > 0 && h_ > 0 ? Uniform(0, w_ - 1, 0, h_ - 1) : -1;
 }
 
 const PaintBrushMap& PaintBrushMaps::For(const eng::TargetPtr& brush) {

@@ -37,8 +37,25 @@ public:
         return -1;
     }
 
+    // Uniform() of the whole brush: 255 or 0 when every texel holds it, else -1.
+    int Whole() const { return whole_; }
+
+    // Asks for the lines Uniform() reads for about that rectangle (any ints; clamped here).
+    void Prefetch(int c0, int c1, int r0, int r1) const {
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+        c0 = clamp(c0, w_);
+        c1 = clamp(c1 + 1, w_);
+        r0 = clamp(r0, h_);
+        r1 = clamp(r1 + 1, h_);
+        for (const int r : {r0, r1})
+            for (const int c : {c0, c1})
+                __builtin_prefetch(&sums_[static_cast<std::size_t>(r) * stride + c]);
+    }
+
 private:
     int w_, h_;
+    int whole_ = -1;
     std::vector<std::int16_t> sample_;
     // Per corner (c, r): texels of alpha 255 in [0, c) x [0, r) in the low half, of alpha 0 in
     // the high half; both stay below 65536, so packed sums add and subtract whole.

@@ -113,8 +113,10 @@ inline std::int32_t FloorSmall(float v) {
     return t - static_cast<std::int32_t>(static_cast<float>(t) > v);
 }
 
-// Geometry for circles (kCircle) or rectangles; the compiler vectorises both loops.
-template <bool kCircle>
+// Geometry for circles (kCircle) or rectangles; the compiler vectorises both loops. Without
+// kSample only `in` is worked out, as with the sample (a sample that is not a number still
+// leaves its lane out), for blocks whose brush alpha is known.
+template <bool kCircle, bool kSample = true>
 inline void GeometryOf(const Draw& d, const eng::PaintSpan& span, int first, Lanes& out) {
     // Everything read in the loops, in locals: the lanes written cannot alias them, so the
     // loops stay vector code whatever else the draw holds.
@@ -145,6 +147,13 @@ inline void GeometryOf(const Draw& d, const eng::PaintSpan& span, int first, Lan
             bu[k] = 0.5f + side / width;
             bv[k] = f / lengthP;
         }
+    }
+    if constexpr (!kSample) {
+        if (d.brush)
+            for (int k = 0; k < kLanes; ++k)
+                in[k] &= static_cast<std::int32_t>((bu[k] == bu[k]) & (bv[k] == bv[k]));
+        std::memcpy(out.in, in, sizeof in);
+        return;
     }
     std::memcpy(out.a, oa, sizeof oa);
     std::memcpy(out.b, ob, sizeof ob);
@@ -213,6 +222,14 @@ inline void Geometry(const Draw& d, const eng::PaintSpan& span, int first, Lanes
         detail::GeometryOf<false>(d, span, first, out);
 }
 
+// Only whether each lane lies inside the shape: `out.in`, the rest left as it was.
+inline void Inside(const Draw& d, const eng::PaintSpan& span, int first, Lanes& out) {
+    if (d.s.circle)
+        detail::GeometryOf<true, false>(d, span, first, out);
+    else
+        detail::GeometryOf<false, false>(d, span, first, out);
+}
+
 // How much of the stamp's colour each of the first n lanes takes, 0..1 (0 outside the shape).
 inline void Covers(const Draw& d, const Lanes& b, int n, float cover[kLanes]) {
     const float strength = d.s.strength;
@@ -256,16 +273,19 @@ inline void HardCovers(const Draw& d, const Lanes& b, float cover[kLanes]) {
             cover[k] = std::clamp(detail::BrushAlpha(d, b, k) * 1.0f * strength, 0.0f, 1.0f);
 }
 
-// Blend() over kLanes texels from `x` into `o` (which may be the same texels), each by its
-// cover; a texel whose cover is not above 0 keeps what `o` held. Returns the lanes that
-// changed, one bit each.
+// Blend() over the first n of kLanes texels from `x` into `o` (which may be the same texels),
+// each by its cover; a texel whose cover is not above 0 keeps what `o` held, and the lanes from
+// n on are neither read nor written. Returns the lanes that changed, one bit each.
 inline unsigned BlendLanes(const Draw& d, const float cover[kLanes], const std::uint8_t* x,
-                           std::uint8_t* o) {
+                           std::uint8_t* o, int n = kLanes) {
     unsigned changed = 0, full = 0;
     for (int k = 0; k < kLanes; ++k) {
         changed |= static_cast<unsigned>(cover[k] > 0.0f) << k;
         full |= static_cast<unsigned>(cover[k] >= 1.0f) << k;
     }
+    const unsigned lanes = (1u << n) - 1;
+    changed &= lanes;
+    full &= lanes;
     if (full == (1u << kLanes) - 1) {
         for (int k = 0; k < kLanes; ++k)
             std::memcpy(o + k * 4, &d.colour, 4);

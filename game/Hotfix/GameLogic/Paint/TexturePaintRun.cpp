@@ -61,6 +61,42 @@ Range ShapeRange(const Draw& d, const Line& l, double grow) {
     return r;
 }
 
+void ShapeRanges(const Draw& d, const Line& l, Range& outer, Range& inner) {
+    if (!d.s.circle) {
+        outer = ShapeRange(d, l, 1.0);
+        inner = ShapeRange(d, l, -1.0);
+        return;
+    }
+    // As ShapeRange(): the terms both radii share, once.
+    outer = inner = Range{};
+    const double reach = std::sqrt(static_cast<double>(d.reach2));
+    const double m = 1e-5 * (l.size + reach);
+    const double A = l.sx * l.sx + l.sz * l.sz;
+    const double E = l.ex * l.ex + l.ez * l.ez;
+    const double B = 2.0 * (l.sx * l.ex + l.sz * l.ez);
+    auto solve = [&](double radius, Range& r) {
+        if (radius <= 0.0) {
+            r.none = true;
+            return;
+        }
+        const double C = E - radius * radius;
+        if (A < 1e-30) {
+            r.none = C > 0.0;
+            return;
+        }
+        const double disc = B * B - 4.0 * A * C;
+        if (disc < 0.0) {
+            r.none = true;
+        } else {
+            const double q = std::sqrt(disc);
+            r.t0 = (-B - q) / (2.0 * A);
+            r.t1 = (-B + q) / (2.0 * A);
+        }
+    };
+    solve(reach + m, outer);
+    solve(reach - m, inner);
+}
+
 BrushLine BrushLineOf(const Draw& d, const Line& l) {
     const Stamp& s = d.s;
     BrushLine b{};
@@ -88,10 +124,12 @@ void Clip(const Range& r, const eng::PaintSpan& span, int& lo, int& hi) {
     }
     if (!(r.t0 == r.t0 && r.t1 == r.t1))
         return;  // cannot tell: every texel is tested
-    if (r.t0 - 1.0 > lo)
-        lo = r.t0 - 1.0 >= hi ? hi : static_cast<int>(std::floor(r.t0)) - 1;
-    if (r.t1 + 2.0 < hi)
-        hi = r.t1 + 2.0 <= lo ? lo : static_cast<int>(std::ceil(r.t1)) + 2;
+    // The grown range already holds every texel whose floats can fall inside: the columns
+    // ceil(t0) .. floor(t1).
+    if (r.t0 > lo)
+        lo = r.t0 >= hi ? hi : static_cast<int>(std::ceil(r.t0));
+    if (r.t1 + 1.0 < hi)
+        hi = r.t1 + 1.0 <= lo ? lo : static_cast<int>(std::floor(r.t1)) + 1;
     hi = std::max(hi, lo);
 }
 
@@ -100,8 +138,8 @@ void Interior(const Range& r, int lo, int hi, int& ia, int& ib) {
     ia = ib = lo;
     if (r.none || !(r.t0 == r.t0 && r.t1 == r.t1))
         return;
-    const double a = std::max(std::ceil(r.t0) + 1.0, static_cast<double>(lo));
-    const double b = std::min(std::floor(r.t1), static_cast<double>(hi));
+    const double a = std::max(std::ceil(r.t0), static_cast<double>(lo));
+    const double b = std::min(std::floor(r.t1) + 1.0, static_cast<double>(hi));
     if (a < b) {
         ia = static_cast<int>(a);
         ib = static_cast<int>(b);
@@ -131,6 +169,14 @@ std::uint64_t RunPainter::Paint() {
         return 0;
     first = hi;
     last = lo - 1;
+    if (nextRow_) {
+        // A stamp's next row covers about the same columns.
+        for (int i = lo; i < hi; i += 16) {
+            __builtin_prefetch(nextRow_ + static_cast<std::size_t>(i) * 4, 1);
+            if (nextSrc_ != nextRow_)
+                __builtin_prefetch(nextSrc_ + static_cast<std::size_t>(i) * 4);
+        }
+    }
     const bool plain = model_.line.size < 1e30;  // no texel float can overflow
     if (plain)
         Interior(model_.inner, lo, hi, ia_, ib_);
@@ -143,6 +189,15 @@ std::uint64_t RunPainter::Paint() {
         Exact(ib_, hi);
     } else if (!d_.brush || !plain) {
         Exact(lo, hi);
+    } else if (d_.hard && d_.map->Whole() >= 0) {
+        // A brush of one alpha throughout: every block of the row would find it.
+        const float cover = std::clamp(
+            kUnit[static_cast<std::size_t>(d_.map->Whole())] * 1.0f * d_.s.strength, 0.0f, 1.0f);
+        if (cover > 0.0f) {
+            Edge(lo, ia_, cover);
+            Flat(ia_, ib_, cover);
+            Edge(ib_, hi, cover);
+        }
     } else {
         // Blocks start at a size whose brush footprint is a small part of the brush: a
         // larger one would hold the brush's edge too often to pay.
@@ -155,9 +210,23 @@ std::uint64_t RunPainter::Paint() {
                 b = std::min(b, ia_);
             else if (a < ib_)
                 b = std::min(b, ib_);
+            if (b < hi) {
+                // The next block's brush texels, roughly, while this one is worked.
+                const BrushLine& bl = model_.brush;
+                const int e = std::min(b + size, hi) - 1;
+                const double xa = bl.x0 + bl.xs * b, xb = bl.x0 + bl.xs * e;
+                const double ya = bl.y0 + bl.ys * b, yb = bl.y0 + bl.ys * e;
+                auto cell = [](double v) {
+                    return static_cast<int>(v > -1.0 ? (v < 1e6 ? v : 1e6) : -1.0) - 1;
+                };
+                d_.map->Prefetch(cell(std::min(xa, xb)), cell(std::max(xa, xb)) + 1,
+                                 cell(std::min(ya, yb)), cell(std::max(ya, yb)) + 1);
+            }
             Stretch(a, b);
             a = b;
         }
+        FlushFlat();
+        FlushExact();
     }
     return static_cast<std::uint64_t>(hi - lo);
 }
@@ -179,10 +248,11 @@ void RunPainter::Stretch(int a, int b) {
             std::clamp(kUnit[static_cast<std::size_t>(alpha)] * 1.0f * d_.s.strength, 0.0f, 1.0f);
         if (!(cover > 0.0f))
             return;
-        if (a >= ia_ && b <= ib_) {
-            Flat(a, b, cover);
-            return;
-        }
+        if (a >= ia_ && b <= ib_)
+            AddFlat(a, b, cover);
+        else
+            Edge(a, b, cover);
+        return;
     }
     if (b - a > kLanes) {
         const int mid = a + (b - a) / 2;
@@ -190,22 +260,45 @@ void RunPainter::Stretch(int a, int b) {
         Stretch(mid, b);
         return;
     }
-    Exact(a, b);
+    Defer(a, b);
 }
 
-// Lanes b0 .. b0 + n - 1 take their covers.
-void RunPainter::Write(int b0, int n, const float cover[kLanes]) {
-    int firstLane = n, lastLane = -1;
-    for (int k = 0; k < n; ++k) {
-        if (!(cover[k] > 0.0f))
-            continue;
-        const auto at = static_cast<std::size_t>(b0 + k) * 4;
-        Blend(d_, cover[k], src_ + at, row_ + at);
-        firstLane = std::min(firstLane, k);
-        lastLane = k;
+// The texels an exact block blends from are seldom in cache: their lines are asked for as the
+// block is found, and the blocks worked once the row's stretches are known, so the waits overlap.
+void RunPainter::Defer(int a, int b) {
+    if (pending_ > 0 && exact_[pending_ - 1].second == a) {
+        exact_[pending_ - 1].second = b;
+    } else {
+        if (pending_ == kPending)
+            FlushExact();
+        exact_[pending_++] = {a, b};
     }
-    if (lastLane >= 0)
-        Note(b0 + firstLane, b0 + lastLane + 1);
+    for (const int i : {a, b - 1}) {
+        __builtin_prefetch(src_ + static_cast<std::size_t>(i) * 4);
+        __builtin_prefetch(row_ + static_cast<std::size_t>(i) * 4, 1);
+    }
+}
+
+void RunPainter::FlushExact() {
+    for (int k = 0; k < pending_; ++k)
+        Exact(exact_[k].first, exact_[k].second);
+    pending_ = 0;
+}
+
+void RunPainter::AddFlat(int a, int b, float cover) {
+    if (a == flatB_ && cover == flatCover_) {
+        flatB_ = b;
+        return;
+    }
+    FlushFlat();
+    flatA_ = a;
+    flatB_ = b;
+    flatCover_ = cover;
+}
+
+void RunPainter::FlushFlat() {
+    Flat(flatA_, flatB_, flatCover_);
+    flatA_ = flatB_ = 0;
 }
 
 // Texels [a, b), all inside, taking one cover.
@@ -236,18 +329,35 @@ void RunPainter::ExactIn(const eng::PaintSpan& span, int a, int b) {
         Geometry(d_, span, b0, lanes_);
         const int n = std::min(kLanes, b - b0);
         float cover[kLanes];
-        if (d_.hard)
+        if (d_.hard) {
             HardCovers(d_, lanes_, cover);
-        else
+        } else {
             Covers(d_, lanes_, n, cover);
-        if (n < kLanes) {
-            Write(b0, n, cover);
-            continue;
+            for (int k = n; k < kLanes; ++k)
+                cover[k] = 0.0f;
         }
-        static_assert(kLanes == 8, "the changed lanes are the low byte");
-        const auto at = static_cast<std::size_t>(b0) * 4;
-        if (const unsigned changed = BlendLanes(d_, cover, src_ + at, row_ + at))
-            Note(b0 + std::countr_zero(changed), b0 + kLanes - std::countl_zero(changed << 24));
+        Blended(b0,
+                BlendLanes(d_, cover, src_ + b0 * std::size_t{4}, row_ + b0 * std::size_t{4}, n));
+    }
+}
+
+void RunPainter::Edge(int a, int b, float cover) {
+    for (const eng::PaintSpan* span : spans_) {
+        const int sa = std::max(a, span->i0), sb = std::min(b, span->i1);
+        if (sa < sb)
+            EdgeIn(*span, sa, sb, cover);
+    }
+}
+
+void RunPainter::EdgeIn(const eng::PaintSpan& span, int a, int b, float cover) {
+    for (int b0 = a; b0 < b; b0 += kLanes) {
+        Inside(d_, span, b0, lanes_);
+        float covers[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            covers[k] = detail::Pick(lanes_.in[k] != 0, cover, 0.0f);
+        const int n = std::min(kLanes, b - b0);
+        Blended(b0,
+                BlendLanes(d_, covers, src_ + b0 * std::size_t{4}, row_ + b0 * std::size_t{4}, n));
     }
 }
 

@@ -4,6 +4,7 @@
 // decided for stretches of a row at once; only texels near an edge are tested one by one.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,7 +18,8 @@ namespace Marrowfen::Quillory::TexturePaint {
 // A span's texels in double: the offsets from the stamp and the shape's own coordinates are
 // affine in the column i. Solving them for the shape's edges and the brush's texels tells which
 // stretches of a span need no per-texel test; the floats of each texel round to within a margin
-// far below what is allowed for here, and a texel each side more.
+// far below what is allowed for here (a few float steps of the row's magnitudes against a
+// hundred times that), so only the texels within that margin of an edge are tested.
 struct Line {
     double ex, sx, ez, sz;  // dx = ex + sx * i, dz = ez + sz * i
     double f0, fs, s0, ss;  // forward and side
@@ -55,6 +57,9 @@ struct Range {
 // The shape's columns along a row, grown by `grow` margins (shrunk when negative).
 Range ShapeRange(const Draw& d, const Line& l, double grow);
 
+// ShapeRange() grown and shrunk by one margin, worked out together.
+void ShapeRanges(const Draw& d, const Line& l, Range& outer, Range& inner);
+
 // Where along a span the brush is sampled: brush u and v affine in the column, each within its
 // margin of the texel's float.
 struct BrushLine {
@@ -75,8 +80,7 @@ struct RowModel {
     BrushLine brush;
 
     void Solve(const Draw& d) {
-        outer = ShapeRange(d, line, 1.0);
-        inner = ShapeRange(d, line, -1.0);
+        ShapeRanges(d, line, outer, inner);
         brush = BrushLineOf(d, line);
     }
     // Whether `l` stays this close to the model over columns [i0, i1].
@@ -101,15 +105,36 @@ public:
                const std::vector<const eng::PaintSpan*>& spans)
         : d_(d), model_(model), row_(row), src_(src), spans_(spans) {}
 
+    // The same rows' next ones (or none), whose lines are asked for while this one is painted.
+    void Ahead(std::uint8_t* row, const std::uint8_t* src) {
+        nextRow_ = row;
+        nextSrc_ = src;
+    }
+
     // Paints the run; returns the texels looked at.
     std::uint64_t Paint();
 
 private:
     void Stretch(int a, int b);
-    void Write(int b0, int n, const float cover[kLanes]);
     void Flat(int a, int b, float cover);
+    // Flat() of texels that follow on with the same cover is put off and done at once.
+    void AddFlat(int a, int b, float cover);
+    void FlushFlat();
+    // Exact() of a block, put off until FlushExact().
+    void Defer(int a, int b);
+    void FlushExact();
     void Exact(int a, int b);
     void ExactIn(const eng::PaintSpan& span, int a, int b);
+    // Texels [a, b) near the shape's edge whose brush alpha is one: each tested for the shape
+    // only, the inside ones taking `cover`.
+    void Edge(int a, int b, float cover);
+    void EdgeIn(const eng::PaintSpan& span, int a, int b, float cover);
+    // The lanes from b0 on that changed, one bit each.
+    void Blended(int b0, unsigned changed) {
+        static_assert(kLanes == 8, "the changed lanes are the low byte");
+        if (changed)
+            Note(b0 + std::countr_zero(changed), b0 + kLanes - std::countl_zero(changed << 24));
+    }
     void Note(int a, int b) {
         first = std::min(first, a);
         last = std::max(last, b - 1);
@@ -120,7 +145,14 @@ private:
     std::uint8_t* row_;
     const std::uint8_t* src_;
     const std::vector<const eng::PaintSpan*>& spans_;
+    std::uint8_t* nextRow_ = nullptr;
+    const std::uint8_t* nextSrc_ = nullptr;
     int ia_ = 0, ib_ = 0;
+    int flatA_ = 0, flatB_ = 0;
+    float flatCover_ = 0.0f;
+    static constexpr int kPending = 16;
+    std::pair<int, int> exact_[kPending];
+    int pending_ = 0;
     Lanes lanes_;
 };
 

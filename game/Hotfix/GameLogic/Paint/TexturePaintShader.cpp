@@ -100,6 +100,9 @@ std::uint64_t TexturePaintShader::Shade(const eng::Material& m, eng::RenderTarge
         }
         RunPainter painter(d, model, out + static_cast<std::size_t>(head.row) * w * 4,
                            in + static_cast<std::size_t>(head.row) * w * 4, run);
+        if (head.row + 1 < target.Height())
+            painter.Ahead(out + static_cast<std::size_t>(head.row + 1) * w * 4,
+                          in + static_cast<std::size_t>(head.row + 1) * w * 4);
         visited += painter.Paint();
         if (painter.last >= painter.first)
             target.MarkDirtyRow(head.row, painter.first, painter.last + 1);

@@ -469,6 +469,45 @@ TEST_F(PaintReplayTest, ABrushChangedBetweenDrawsPaintsAsItIsNow) {
     Compare("after the brush changed");
 }
 
+// Brushes that hold one alpha throughout (the stroke's brush is full): every shape, hard, at
+// full and lower strength, in the middle, at the texture's edge and across the seam, over paint
+// already there; then the same brushes emptied, which paint nothing.
+TEST_F(PaintReplayTest, BrushesOfOneAlphaThroughoutMatchTheScalarPath) {
+    auto setAlpha = [this](std::uint8_t alpha) {
+        for (const eng::TargetPtr& b : brushes)
+            for (int t = 0; t < 128 * 128; ++t) {
+                const std::uint8_t rgba[4] = {255, 255, 255, alpha};
+                std::memcpy(b->Bytes() + static_cast<std::size_t>(t) * 4, rgba, 4);
+            }
+    };
+    setAlpha(255);
+    Draw({0, {-6.0f, 0, 1.0f}, 0, 5.0f, 0, 0, 1, 0.3f, 0.8f, kCamp2, true}, 1.0f, 1.0f);
+    Compare("paint under");
+    const glm::vec3 places[] = {{-6.3f, 0, 1.37f}, {-11.6f, 0, 7.45f}, {0.21f, 0, -2.1f}};
+    for (std::uint8_t alpha : {255, 0})
+        for (int shape = 0; shape < 3; ++shape)
+            for (const glm::vec3& pos : places)
+                for (float strength : {1.0f, 0.7f}) {
+                    if (alpha == 0)
+                        setAlpha(0);
+                    const StampSpec s{shape,
+                                      pos,
+                                      23.0f + 61.0f * static_cast<float>(shape),
+                                      1.7f,
+                                      shape == 1 ? 3.1f : 4.2f,
+                                      shape == 1 ? 1.3f : 2.6f,
+                                      shape == 2 ? 0.8f : 1.0f,
+                                      1.0f,
+                                      strength,
+                                      kCamp1,
+                                      true};
+                    Draw(s, 1.0f, 1.0f);
+                    Compare("alpha " + std::to_string(alpha) + " shape " + std::to_string(shape) +
+                            " at " + std::to_string(pos.x) + " strength " +
+                            std::to_string(strength));
+                }
+}
+
 // Hashes of the splash floor's mask, support and extension after the whole load.
 constexpr std::uint64_t kLoadHashes[3] = {0x2d189a0247445a79ull, 0x2d189a0247445a79ull,
                                           0x2c899bbf2f67fbb2ull};
