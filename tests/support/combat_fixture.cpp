@@ -322,7 +322,10 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     const bool built = f.system->InitSystem(
         &view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
         info != nullptr ? info->FactorId : 1,
-        Q::InputControllerRef(std::shared_ptr<Q::IInputController>(f.controller)), nullptr);
+        Q::InputControllerRef(std::shared_ptr<Q::IInputController>(f.controller)),
+        info != nullptr && info->AIId != 0
+            ? Q::GameDataMgr::Instance().ConfigTables->TbAICharacter().GetOrDefault(info->AIId)
+            : nullptr);
     if (ok != nullptr)
         *ok = built;
     if (built) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
