@@ -48,6 +48,7 @@ void BulletManager::Initialize() {
     _toRemoveQueue.clear();
     requested_ = 0;
     spawned_ = 0;
+    std::fill(std::begin(hits_), std::end(hits_), 0);
     spawnRequests_.clear();
     logicFrames_ = 0;
     _isInitialized = true;

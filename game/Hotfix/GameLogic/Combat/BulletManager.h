@@ -86,6 +86,10 @@ public:
     int PendingRequests() const;
     // Bullets asked for, bullets activated, since Initialize.
     int Requested() const { return requested_; }
+    // Hits of this match's bullets by what they met, counted by the bullets.
+    enum class HitKind { Floor = 0, Fighter = 1, Block = 2, Box = 3 };
+    void CountHit(HitKind kind) { ++hits_[static_cast<int>(kind)]; }
+    int Hits(HitKind kind) const { return hits_[static_cast<int>(kind)]; }
     int Spawned() const { return spawned_; }
 
     void OnDestroyed() override;
@@ -123,6 +127,7 @@ private:
     std::vector<SpawnRequest> spawnRequests_;
     int logicFrames_ = 0;
     int requested_ = 0;
+    int hits_[4] = {0, 0, 0, 0};
     int spawned_ = 0;
 };
 

@@ -90,6 +90,11 @@ public:
     // ----- deaths and the settlement -----
     // Shared with the settlement screen, which shows the record the controller completes.
     std::shared_ptr<SettlementData> mSettlementData;
+    // The result code of the last computed record: 0 draw, 1 win, 2 loss.
+    int mSettlementResult = 0;
+    // The painted shares the splash result was computed from (read-out).
+    float SettlementRedRatio = 0.f;
+    float SettlementBlueRatio = 0.f;
     bool mHasSettlement = false;
     bool hasSendEvent = false;
     int mLeftPlayerNum = 0;

@@ -66,6 +66,7 @@ const eng::TypeInfo* CombatScreenOf(GamePlayStateType mode) {
 }  // namespace
 
 void CombatLogicSingleton::ComputeSettlementData(int result, int brawlRank) {
+    mSettlementResult = result;
     std::optional<SettlementData> data =
         GameDataMgr::Instance().GetSettlementData(result, brawlRank);
     if (!data) {
@@ -90,6 +91,8 @@ eng::Task<> CombatLogicSingleton::EnterSettlementStateAsync() {
     int result = kResultDraw;
     if (splash && PaintManager::isInstanceAlive() && LocalPlayer) {
         const PaintManager& paint = PaintManager::Instance();
+        SettlementRedRatio = paint.redRatio;
+        SettlementBlueRatio = paint.blueRatio;
         const int a = static_cast<int>(paint.redRatio * 10000.f);
         const int b = static_cast<int>(paint.blueRatio * 10000.f);
         if (a != b) {

@@ -589,6 +589,7 @@ void EffectManager::PlaceOnHangPoint(const ItemPtr& item, eng::Transform& point,
 
 eng::Task<std::shared_ptr<eng::AssetHandle>> EffectManager::LoadTemplate(std::string prefabName,
                                                                          Life life) {
+    ++poolMisses_;
     auto cached = _prefabCache.find(prefabName);
     if (cached != _prefabCache.end() && cached->second && cached->second->IsValid() &&
         cached->second->Succeeded())
@@ -1018,6 +1019,7 @@ void EffectManager::OnUpdate() {
 }
 
 void EffectManager::Release() {
+    poolMisses_ = 0;
     for (auto& [id, item] : runningDic)
         if (eng::GameObject* go = item->MGO.Get())
             eng::Destroy(*go);

@@ -13,6 +13,7 @@
 #include "Hotfix/GameLogic/Combat/Base/CombatMath.h"
 #include "Hotfix/GameLogic/Combat/Brawl/CombatBox.h"
 #include "Hotfix/GameLogic/Combat/Brawl/CombatTrapItem.h"
+#include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
@@ -48,6 +49,11 @@ CombatLogicSingleton* Controller() {
 std::shared_ptr<CharacterSystem> Fighter(int playerId) {
     CombatLogicSingleton* controller = Controller();
     return controller != nullptr ? controller->GetCharacterSystem(playerId) : nullptr;
+}
+
+void CountHit(BulletManager::HitKind kind) {
+    if (BulletManager::isInstanceAlive())
+        BulletManager::Instance().CountHit(kind);
 }
 
 void PlayHitSound(const CharacterSystem& shooter, glm::vec3 position, bool botsQuieter) {
@@ -270,6 +276,7 @@ void KpBulletLogicAgent::OnHit(eng::Collider& other) {
             if (surface == nullptr)
                 return;
             hasCollision = true;
+            CountHit(BulletManager::HitKind::Floor);
             controller->OnTriggerPaintable(mShoter, surface->PaintId, p, rotationAngle,
                                            paintRadius);
             Sputtering(q, 1);
@@ -286,6 +293,7 @@ void KpBulletLogicAgent::OnHit(eng::Collider& other) {
             if (!target || target->MCamp == Camp || target->IsDead())
                 return;
             hasCollision = true;
+            CountHit(BulletManager::HitKind::Fighter);
             controller->MakeDamage(mShoter, target->MId, mDmg);
             controller->OnTriggerPaintable(mShoter, 1, q, rotationAngle, paintRadius);
             Sputtering(q, 1);
@@ -296,6 +304,7 @@ void KpBulletLogicAgent::OnHit(eng::Collider& other) {
         }
         case StaticValue::LAYER_MOVEBLOCK: {
             hasCollision = true;
+            CountHit(BulletManager::HitKind::Block);
             glm::vec3 ground(0.f);
             int paintId = 1;
             TryGetPaintableGroundPoint(logicPosition, ground, paintId);
@@ -310,6 +319,7 @@ void KpBulletLogicAgent::OnHit(eng::Collider& other) {
             if (box == nullptr)
                 return;
             hasCollision = true;
+            CountHit(BulletManager::HitKind::Box);
             box->OnDamage(mDmg);
             controller->OnTriggerPaintable(mShoter, 1, q, rotationAngle, paintRadius);
             Sputtering(q, 1);

@@ -91,6 +91,13 @@ TEST(EffectContent, EveryEffectKeyATableNamesHasAnEffectRow) {
             << where << " names \"" << key << "\", which TbEffect lacks";
 }
 
+TEST(EffectContent, EveryTrajectoryNamesAnImpactEffect) {
+    auto tables = ContentTables();
+    for (const F::Trajectory* r : tables->TbTrajectory().DataList())
+        EXPECT_NE(tables->TbEffect().GetOrDefault(r->BombEftName), nullptr)
+            << "TbTrajectory " << r->Id << " names no impact effect (\"" << r->BombEftName << "\")";
+}
+
 TEST(EffectContent, TheGeneratedFolderIsWhatTheGeneratorMakesFromTheCommittedList) {
     const auto list = effectgen::ParseList(ReadJson(EFFECTGEN_LIST), EFFECTGEN_LIST);
     const auto use = effectgen::ReadTableUse(ReadJson(EFFECTGEN_TABLE), EFFECTGEN_TABLE);
@@ -180,9 +187,12 @@ TEST_F(EffectPackage, BulletsCarryTriggerVolumesTheBeamABoxAndTheFallingShellsTh
     auto* agent = go->GetComponent<Marrowfen::Quillory::KpBulletLogicAgent>();
     ASSERT_NE(agent, nullptr);
     agent->ResetToPoolStash();
+    // On the bullet layer, which the layer table keeps from meeting itself.
+    EXPECT_EQ(go->Layer(), 3);
     auto* sphere = go->GetComponent<eng::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_TRUE(sphere->IsTrigger());
+    EXPECT_FLOAT_EQ(sphere->Radius(), 0.2f);
     EXPECT_FALSE(sphere->Enabled());
     agent->ActivateAtWorldPose({1, 2, 3}, glm::quat(1, 0, 0, 0));
     EXPECT_TRUE(sphere->Enabled());
