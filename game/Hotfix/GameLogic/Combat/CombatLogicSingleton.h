@@ -171,6 +171,10 @@ public:
     // it; for tools and tests.
     std::function<void(const PaintParams&)> StampObserver;
     int PaintStampCount = 0;
+    // Every call of the release shots' and trigger agents' rules (SetOtherRoleAtkParams,
+    // MakeFanDamage, AdditionPaint, OnCharacterDie, OnCharacterDive), one line per call, as
+    // "Name(arguments)"; a read-out for tests.
+    std::vector<std::string> DamageCalls;
 
     // ----- deaths and the settlement (CombatLogicSingleton_Settlement.cpp) -----
     // The splash end: result by painted shares, the profile's record, then the settlement.
@@ -189,6 +193,8 @@ public:
     static constexpr int kLastStandingTrophies = 10;
     static constexpr int kSplashTrophies = 10;
     static constexpr float kMultiKillSeconds = 5.0f;
+    // The fighters whose hp reached 0, in order (read-out).
+    std::vector<int> DiedPlayerIds;
     // Read-out: kills of the local player this match.
     int LocalPlayerKillCalls = 0;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include <fmt/format.h>
 #include <glm/gtx/norm.hpp>
@@ -57,6 +58,10 @@ void ShowHitEffect(CombatCamp camp, glm::vec3 position) {
         .Forget();
 }
 
+std::string Point(glm::vec3 p) {
+    return fmt::format("{:.2f},{:.2f},{:.2f}", p.x, p.y, p.z);
+}
+
 glm::vec3 ViewPosition(const CharacterSystem& system) {
     const PlayerView* view = system.MPlayerView();
     return view != nullptr ? view->GetTransform().Position() : glm::vec3(0.f);
@@ -109,6 +114,9 @@ void CombatLogicSingleton::MakeDamage(int atkerId, int targetId, int damage) {
 void CombatLogicSingleton::SetOtherRoleAtkParams(int atkerId, CombatCamp camp, glm::vec3 position,
                                                  float angle, float distance, int hitId,
                                                  int damage) {
+    DamageCalls.push_back(fmt::format("SetOtherRoleAtkParams({},{},{},{:.2f},{:.2f},{},{})",
+                                      atkerId, static_cast<int>(camp), Point(position), angle,
+                                      distance, hitId, damage));
     std::shared_ptr<CharacterSystem> atker = GetCharacterSystem(atkerId);
     if (!atker)
         return;
@@ -150,6 +158,8 @@ std::optional<int> CombatLogicSingleton::FanDamageAt(glm::vec3 p, glm::vec3 f, g
 }
 
 void CombatLogicSingleton::MakeFanDamage(int atkerId, const F::Skill* skill) {
+    DamageCalls.push_back(
+        fmt::format("MakeFanDamage({},{})", atkerId, skill != nullptr ? skill->Id : 0));
     std::shared_ptr<CharacterSystem> atker = GetCharacterSystem(atkerId);
     if (!atker || atker->IsDead())
         return;
@@ -220,6 +230,8 @@ void CombatLogicSingleton::OnTriggerPaintable(int shooterId, int paintId, glm::v
 
 void CombatLogicSingleton::AdditionPaint(int shooterId, int paintId, glm::vec3 point, float angle,
                                          float paintRadius) {
+    DamageCalls.push_back(fmt::format("AdditionPaint({},{},{},{:.2f},{:.2f})", shooterId, paintId,
+                                      Point(point), angle, paintRadius));
     const F::Role* role = RoleRow(kAdditionPaintRole);
     if (role == nullptr)
         return;
@@ -253,6 +265,8 @@ void CombatLogicSingleton::OnSkillBulletTrigger(int atkerId, int paintId, glm::v
 
 void CombatLogicSingleton::OnCharacterDie(int deadId, int paintId, int brushIndex,
                                           glm::vec3 point) {
+    DamageCalls.push_back(
+        fmt::format("OnCharacterDie({},{},{},{})", deadId, paintId, brushIndex, Point(point)));
     if (CurState == CombatSubState::None)
         return;
     std::shared_ptr<CharacterSystem> dead = GetCharacterSystem(deadId);
@@ -268,6 +282,8 @@ void CombatLogicSingleton::OnCharacterDie(int deadId, int paintId, int brushInde
 
 void CombatLogicSingleton::OnCharacterDive(int diverId, int paintId, int brushIndex,
                                            glm::vec3 point) {
+    DamageCalls.push_back(
+        fmt::format("OnCharacterDive({},{},{},{})", diverId, paintId, brushIndex, Point(point)));
     if (CurState == CombatSubState::None)
         return;
     std::shared_ptr<CharacterSystem> diver = GetCharacterSystem(diverId);

@@ -119,6 +119,8 @@ eng::Task<> CombatLogicSingleton::EnterSettlementStateAsync() {
 }
 
 void CombatLogicSingleton::OnCharacterDie02(const std::shared_ptr<CharacterSystem>& system) {
+    if (system)
+        DiedPlayerIds.push_back(system->MId);
     OnCharacterDeadInBrawl(system);
 }
 
