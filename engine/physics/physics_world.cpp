@@ -235,7 +235,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     const float reach = std::isfinite(maxDistance) ? maxDistance * 1.001f + 1e-3f : 1e6f;
     RayCallback cb;
     cb.world = this;
-    cb.accept = [&](const Collider& c) { return Accepts(c, mask, triggers); };
+    // Held by reference: a ray (one per flying bullet and step) allocates nothing.
+    const auto accepts = [this, mask, triggers](const Collider& c) {
+        return Accepts(c, mask, triggers);
+    };
+    cb.accept = std::ref(accepts);
     cb.origin = origin;
     cb.length = reach;
     const glm::vec3 to = origin + dir * reach;

@@ -12,9 +12,14 @@
 #include <sstream>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayManager.h"
+#include "Hotfix/GameLogic/Paint/ColorStatisticsRealTimeWebGL.h"
+#include "Hotfix/GameLogic/Paint/PaintManager.h"
+#include "Hotfix/GameLogic/Paint/Paintable.h"
 #include "Hotfix/HeadlessMatchInput.h"
 #include "Hotfix/HeadlessVerbs.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
@@ -58,6 +63,16 @@ double Seconds(const std::string& text) {
     } catch (const std::exception&) {
     }
     throw eng::ui::DriverError(fmt::format("bad time \"{}\"", text));
+}
+
+// Ends a match: the settlement screen is open, or the match has none (it was left).
+bool SettlementScreenOpen() {
+    if (Controller() == nullptr)
+        return true;
+    for (const HeadlessVerbs::OpenScreen& screen : HeadlessVerbs::OpenScreens())
+        if (screen.name == "UISettlement")
+            return true;
+    return false;
 }
 
 // The engine's recorder, kept where the per-frame lookups find it without a walk of the world.
@@ -281,7 +296,11 @@ void MatchRecorder::Begin(Settings settings) {
     hash_ = MatchHash{};
     dead_.clear();
     deaths_.clear();
-    totalDeaths_ = 0;
+    kills_.clear();
+    totalDeaths_ = revivals_ = dives_ = 0;
+    diving_.clear();
+    measuring_ = settlementPhase_ = false;
+    winner_.clear();
     frameTimes_.clear();
 }
 
@@ -310,6 +329,8 @@ void MatchRecorder::OnFrame() {
         for (const auto& [id, system] : controller->mSystems) {
             dead_[id] = system && system->IsDead();
             deaths_.emplace_back(id, 0);
+            kills_.emplace_back(id, 0);
+            diving_[id] = false;
         }
         Print("fight started");
     }
@@ -355,11 +376,16 @@ void MatchRecorder::OnLateFrame() {
                     ++count;
             const int by = system->MAtkerId();
             const auto killer = by != 0 ? controller->GetCharacterSystem(by) : nullptr;
+            if (killer)
+                for (auto& [seat, count] : kills_)
+                    if (seat == by)
+                        ++count;
             const std::string who =
                 killer ? fmt::format("seat {} ({})", by, CampName(killer->MCamp)) : "none";
             Print(fmt::format("death: seat {} ({}) by {} at fight clock {:.2f}", id,
                               CampName(system->MCamp), who, clock));
         } else if (!dead && was) {
+            ++revivals_;
             Print(fmt::format("revived: seat {} at fight clock {:.2f}", id, clock));
         }
         was = dead;
@@ -369,8 +395,57 @@ void MatchRecorder::OnLateFrame() {
         lastSecond_ = second;
         HashFighters();
     }
+    WatchPaintAndDives(*controller, clock);
     if (controller->CurState == CombatSubState::Settlement)
+        NoteSettlementPhase(clock);
+    // The match ends when its settlement screen is opened.
+    if (controller->mHasSettlement)
         Finish();
+}
+
+void MatchRecorder::WatchPaintAndDives(CombatLogicSingleton& controller, float clock) {
+    if (PaintManager::isInstanceAlive())
+        if (const ColorStatisticsRealTimeWebGL* stats =
+                PaintManager::Instance().mColorStatistics.Get()) {
+            const bool calculating = stats->IsCalculating();
+            if (measuring_ && !calculating)
+                Print(fmt::format("shares at fight clock {:.2f}: Camp1 {:.4f}, Camp2 {:.4f}", clock,
+                                  std::clamp(stats->color1Ratio, 0.f, 1.f),
+                                  std::clamp(stats->color2Ratio, 0.f, 1.f)));
+            measuring_ = calculating;
+        }
+    for (const auto& [id, system] : controller.mSystems) {
+        if (!system)
+            continue;
+        const bool diving = system->IsModelRunning(EModelType::Dive);
+        bool& was = diving_[id];
+        if (diving != was) {
+            dives_ += diving ? 1 : 0;
+            Print(fmt::format("dive {}: seat {} at fight clock {:.2f}", diving ? "start" : "end",
+                              id, clock));
+        }
+        was = diving;
+    }
+}
+
+void MatchRecorder::NoteSettlementPhase(float clock) {
+    if (settlementPhase_)
+        return;
+    settlementPhase_ = true;
+    if (settings_.mode == "splash")
+        Print(fmt::format("splash end at fight clock {:.4f} s", clock));
+}
+
+void MatchRecorder::AddPaint(MatchHash& hash) const {
+    if (!PaintManager::isInstanceAlive())
+        return;
+    const PaintManager& paint = PaintManager::Instance();
+    if (const Paintable* floor = paint.FindPaintable(1))
+        if (const eng::TargetPtr& mask = floor->GetMask();
+            mask && mask->IsCreated() && mask->Format() == eng::TargetFormat::Rgba8)
+            hash.AddBytes(mask->Bytes(), mask->ByteSize());
+    hash.AddFloat(paint.redRatio);
+    hash.AddFloat(paint.blueRatio);
 }
 
 void MatchRecorder::HashFighters() {
@@ -402,6 +477,20 @@ std::uint64_t MatchRecorder::ClosedHash() const {
         closed.AddInt(seat);
         closed.AddInt(count);
     }
+    AddPaint(closed);
+    if (CombatLogicSingleton* controller = Controller(); ended_ && controller != nullptr) {
+        closed.AddInt(controller->mSettlementResult);
+        if (const SettlementData* data = controller->mSettlementData.get()) {
+            closed.AddInt(data->IsWin ? 1 : 0);
+            closed.AddInt(data->IsFirst ? 1 : 0);
+            closed.AddInt(data->ItemId);
+            closed.AddBytes(data->ItemIcon.data(), data->ItemIcon.size());
+            closed.AddInt(data->ItemNum);
+            closed.AddInt(data->TrophyNum);
+            closed.AddInt(data->BrawlRank);
+            closed.AddInt(data->LookAdResult);
+        }
+    }
     return closed.Value();
 }
 
@@ -409,8 +498,57 @@ void MatchRecorder::Finish() {
     ended_ = true;
     CombatLogicSingleton* controller = Controller();
     const float clock = controller != nullptr ? controller->CombatTotalTime : 0.f;
-    if (settings_.mode == "splash")
-        Print(fmt::format("splash end at fight clock {:.4f} s", clock));
+    // The shares the settlement compared, else (no splash result) those standing now.
+    float red = 0.f;
+    float blue = 0.f;
+    if (controller != nullptr && settings_.mode == "splash") {
+        red = controller->SettlementRedRatio;
+        blue = controller->SettlementBlueRatio;
+    } else if (PaintManager::isInstanceAlive()) {
+        red = PaintManager::Instance().redRatio;
+        blue = PaintManager::Instance().blueRatio;
+    }
+    // The values the result compares: the shares × 10000, cut toward zero.
+    const int a = static_cast<int>(red * 10000.f);
+    const int b = static_cast<int>(blue * 10000.f);
+    winner_ = a > b ? "camp1" : b > a ? "camp2" : "draw";
+    Print(fmt::format("final shares: Camp1 {:.5f} ({}), Camp2 {:.5f} ({})", red, a, blue, b));
+    std::string kills = "kills:";
+    int camp1 = 0;
+    int camp2 = 0;
+    for (const auto& [seat, count] : kills_) {
+        kills += fmt::format(" seat {} {},", seat, count);
+        const auto system = controller != nullptr ? controller->GetCharacterSystem(seat) : nullptr;
+        if (system && system->MCamp == CombatCamp::Camp1)
+            camp1 += count;
+        else if (system && system->MCamp == CombatCamp::Camp2)
+            camp2 += count;
+    }
+    Print(fmt::format("{} Camp1 {}, Camp2 {}", kills, camp1, camp2));
+    Print(fmt::format("winner by painted share: {}", winner_));
+    if (controller != nullptr && controller->mSettlementData) {
+        const SettlementData& data = *controller->mSettlementData;
+        const int pending = GameDataMgr::Instance().MAccountData
+                                ? GameDataMgr::Instance().MAccountData->CachedTrophyNum
+                                : 0;
+        Print(fmt::format(
+            "settlement: result {}, IsWin {}, TrophyNum {}, BrawlRank {}, pending trophies {}",
+            controller->mSettlementResult, data.IsWin, data.TrophyNum, data.BrawlRank, pending));
+    }
+    int fired = 0;
+    int hits[4] = {0, 0, 0, 0};
+    if (BulletManager::isInstanceAlive()) {
+        const BulletManager& bullets = BulletManager::Instance();
+        fired = bullets.Requested();
+        for (int k = 0; k < 4; ++k)
+            hits[k] = bullets.Hits(static_cast<BulletManager::HitKind>(k));
+    }
+    Print(fmt::format(
+        "counts: bullets fired {}, hits floor {}, fighter {}, block {}, box {}, paint stamps {}, "
+        "dives {}, deaths {}, revivals {}, pool misses {}",
+        fired, hits[0], hits[1], hits[2], hits[3],
+        controller != nullptr ? controller->PaintStampCount : 0, dives_, totalDeaths_, revivals_,
+        EffectManager::IsInstanceCreated() ? EffectManager::Instance().PoolMisses() : 0));
     std::string line = fmt::format(
         "match result: mode {}, fight {:.2f} s, frames {}, fixed steps {}, deaths {}, "
         "hash {:016x}",
@@ -446,19 +584,21 @@ void Register(eng::ui::Script& script, std::function<bool()> stop, Options optio
         [&script, stop, options](eng::ui::Driver& driver, const std::vector<std::string>& args) {
             StartMatch(script, driver, stop, options, args);
         });
-    script.RegisterVerb("wait-match-end",
-                        [stop](eng::ui::Driver& driver, const std::vector<std::string>& args) {
-                            if (args.size() != 1)
-                                throw eng::ui::DriverError("usage: wait-match-end TIMEOUT");
-                            const double timeout = Seconds(args[0]);
-                            StepUntil(
-                                driver, stop,
-                                [] {
-                                    const MatchRecorder* recorder = Recorder();
-                                    return recorder != nullptr && recorder->Ended();
-                                },
-                                timeout, true, "the end of the match");
-                        });
+    script.RegisterVerb(
+        "wait-match-end", [stop](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+            if (args.size() != 1)
+                throw eng::ui::DriverError("usage: wait-match-end TIMEOUT");
+            const double timeout = Seconds(args[0]);
+            StepUntil(
+                driver, stop,
+                [] {
+                    const MatchRecorder* recorder = Recorder();
+                    return recorder != nullptr && recorder->Ended() && SettlementScreenOpen();
+                },
+                timeout, true, "the end of the match");
+            // One more frame, so the run's watch reports the screen.
+            driver.Step();
+        });
     script.RegisterVerb("wait-fight", [stop](eng::ui::Driver& driver,
                                              const std::vector<std::string>& args) {
         if (args.size() != 1)
@@ -481,6 +621,17 @@ void Register(eng::ui::Script& script, std::function<bool()> stop, Options optio
             recorder->Print(
                 fmt::format("hash at fight clock {}: {:016x}", args[0], recorder->ClosedHash()));
     });
+    script.RegisterVerb(
+        "expect-result", [](eng::ui::Driver&, const std::vector<std::string>& args) {
+            if (args.size() != 1 || (args[0] != "camp1" && args[0] != "camp2" && args[0] != "draw"))
+                throw eng::ui::DriverError("usage: expect-result camp1|camp2|draw");
+            const MatchRecorder* recorder = Recorder();
+            if (recorder == nullptr || !recorder->Ended())
+                throw eng::ui::DriverError("expect-result needs an ended match (wait-match-end)");
+            if (recorder->Winner() != args[0])
+                throw eng::ui::DriverError(
+                    fmt::format("the winner is {}, not {}", recorder->Winner(), args[0]));
+        });
     script.RegisterVerb("leave-match",
                         [](eng::ui::Driver& driver, const std::vector<std::string>& args) {
                             if (!args.empty())

@@ -11,6 +11,10 @@
 #include "engine/core/ref.h"
 #include "engine/ui/driver.h"
 
+namespace Marrowfen::Quillory {
+class CombatLogicSingleton;
+}
+
 namespace Marrowfen::Quillory::HeadlessMatch {
 
 // FNV-1a, 64 bits, over the little-endian bytes of what is added.
@@ -40,6 +44,8 @@ public:
     // The lines so far, each once; the app prints them with the game time.
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Ended() const { return ended_; }
+    // "camp1", "camp2" or "draw" once the match ended; empty before.
+    const std::string& Winner() const { return winner_; }
     // The hash as the end would close it now.
     std::uint64_t ClosedHash() const;
 
@@ -54,7 +60,13 @@ public:
 
 private:
     void HashFighters();
+    // The painted shares when a measurement completes, and each dive's start and end.
+    void WatchPaintAndDives(CombatLogicSingleton& controller, float clock);
+    // The splash end's line (once), when the match reaches its settlement phase.
+    void NoteSettlementPhase(float clock);
     void Finish();
+    // The bytes of surface 1's mask and the shares' bits, as they stand.
+    void AddPaint(MatchHash& hash) const;
 
     Settings settings_;
     std::vector<std::string> lines_;
@@ -62,6 +74,7 @@ private:
     double finishedAt_ = 0.0;
     bool started_ = false;
     bool ended_ = false;
+    std::string winner_;
     int frames_ = 0;
     int fixedSteps_ = 0;
     float lastClock_ = 0.f;
@@ -70,7 +83,14 @@ private:
     // Per seat, in registry order: dead last frame, deaths.
     std::map<int, bool> dead_;
     std::vector<std::pair<int, int>> deaths_;
+    // Per seat, in registry order: deaths it caused.
+    std::vector<std::pair<int, int>> kills_;
     int totalDeaths_ = 0;
+    int revivals_ = 0;
+    int dives_ = 0;
+    std::map<int, bool> diving_;
+    bool measuring_ = false;
+    bool settlementPhase_ = false;
     // Wall time and frame times of the fight, for the timing line.
     double wallStart_ = 0.0;
     double lastWall_ = 0.0;
@@ -87,7 +107,10 @@ const MatchRecorder* Recorder();
 
 // Adds the match verbs:
 //   start-match MODE [roles=R1,...] [input=FILE] [intro=S|timeline]
-//   wait-match-end TIMEOUT    steps until the match has ended (TIMEOUT in game seconds);
+//   wait-match-end TIMEOUT    steps until the settlement screen opened (TIMEOUT in game
+//                             seconds);
+//   expect-result WINNER      fails unless the ended match's winner by painted share is
+//                             camp1, camp2 or draw;
 //   wait-fight S              steps until the fight clock reaches S, then prints the hash;
 //   leave-match               back to the main city.
 void Register(eng::ui::Script& script, std::function<bool()> stop, Options options);

@@ -309,10 +309,12 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     }
     f.system = std::make_shared<CharacterSystem>();
     const Q::RoomInfo* info = room.Find(playerId);
-    const bool built =
-        f.system->InitSystem(&view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
-                             info != nullptr ? info->FactorId : 1,
-                             Q::InputControllerRef(std::move(controller)), nullptr);
+    const bool built = f.system->InitSystem(
+        &view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
+        info != nullptr ? info->FactorId : 1, Q::InputControllerRef(std::move(controller)),
+        info != nullptr && info->AIId != 0
+            ? Q::GameDataMgr::Instance().ConfigTables->TbAICharacter().GetOrDefault(info->AIId)
+            : nullptr);
     if (ok != nullptr)
         *ok = built;
     if (built) {

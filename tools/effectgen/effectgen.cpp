@@ -216,6 +216,9 @@ std::vector<Color> ReadSideColors(const json& gameConfig, const std::string& fil
     return sides;
 }
 
+// The physics layer of bullet roots.
+constexpr int kBulletLayer = 3;
+
 std::string TemplateText(const std::string& name, const Kind& kind, const Color& color) {
     int nextId = 1;
     ojson root = {{"id", nextId++}, {"name", name}};
@@ -279,6 +282,8 @@ std::string TemplateText(const std::string& name, const Kind& kind, const Color&
             break;
         }
         case Role::Bullet:
+            // On the bullet layer, which meets neither itself nor what bullets pass through.
+            root["layer"] = kBulletLayer;
             // The agent switches its trigger colliders on when the bullet is fired.
             components.push_back(
                 {{"id", nextId++}, {"type", "Marrowfen.Quillory.KpBulletLogicAgent"}});

@@ -478,8 +478,14 @@ void CheckRoleLevels(Checker& k) {
 
 void CheckCombat(Checker& k) {
     std::set<std::string> bulletEffects;
-    for (const auto& r : k.Rows("TbTrajectory")) {
-        bulletEffects.insert(S(r, "BulletEffectName"));
+    const auto& trajectories = k.Rows("TbTrajectory");
+    for (std::size_t i = 0; i < trajectories.size(); ++i) {
+        bulletEffects.insert(S(trajectories[i], "BulletEffectName"));
+        // The flight time is the distance over this speed, and a bullet of speed 0 never
+        // leaves the muzzle.
+        if (trajectories[i]["HoriSpeed"].get<double>() == 0) {
+            k.Err("TbTrajectory", i, "HoriSpeed", "a trajectory needs a speed other than 0");
+        }
     }
     const auto& effects = k.Rows("TbEffect");
     for (std::size_t i = 0; i < effects.size(); ++i) {

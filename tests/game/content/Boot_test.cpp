@@ -370,7 +370,7 @@ TEST_F(BuiltInResources, ScreenDeclarationsListTheTwentyEightScreens) {
     }
 }
 
-TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndLetEveryPairCollide) {
+TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndKeepBulletsApart) {
     using Marrowfen::Quillory::StaticValue;
     auto layers = eng::Resources::Load<eng::PhysicsLayers>("PhysicsLayers");
     ASSERT_NE(layers, nullptr);
@@ -383,9 +383,11 @@ TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndLetEveryPairCollide) 
     eng::PhysicsWorld& world = engine().Physics();
     world.SetLayerCollision(StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE, false);
     EXPECT_EQ(layers->ApplyTo(world), "");
+    // Bullets never meet each other; every other pair meets.
+    const int bullet = StaticValue::LAYER_BULLET;
     for (int a = 0; a < 32; ++a)
         for (int b = 0; b < 32; ++b)
-            EXPECT_TRUE(world.LayersCollide(a, b)) << a << "/" << b;
+            EXPECT_EQ(world.LayersCollide(a, b), !(a == bullet && b == bullet)) << a << "/" << b;
 }
 
 }  // namespace

@@ -216,6 +216,11 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
              c.EditRow("TbRole", 1001, [](Json& r) { r["NormalAtkDelay"] = 0; });
          },
          "TbRole.json: row 1 (Id 1001): NormalAtkDelay: an AutoShot role needs a delay above 0"},
+        {"trajectory of speed 0",
+         [](ContentCopy& c) {
+             c.EditRow("TbTrajectory", 10031, [](Json& r) { r["HoriSpeed"] = 0; });
+         },
+         "TbTrajectory.json: row 4 (Id 10031): HoriSpeed: a trajectory needs a speed other than 0"},
         {"level row with a next level but no piece cost",
          [](ContentCopy& c) {
              c.EditRow("TbRoleLevel", 1002000, [](Json& r) { r["CostItemNum"] = 0; });

@@ -287,6 +287,7 @@ void CombatLogicSingleton::OnFixedStep() {
         CombatTotalTime += static_cast<float>(eng::Engine::Current()->Clock().FixedDeltaTime());
         if (CombatTotalTime >= kSplashFightSeconds && playState == GamePlayStateType::Combat) {
             mHasSettlement = false;
+            settlementRunning_ = false;
             EnterSettlementStateAsync().Forget();
             return;
         }

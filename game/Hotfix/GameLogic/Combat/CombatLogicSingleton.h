@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
+#include "Hotfix/GameLogic/Paint/PaintTypes.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "engine/core/color.h"
 #include "engine/core/ref.h"
 #include "engine/tasks/cancellation.h"
 #include "engine/tasks/task.h"
@@ -84,7 +88,13 @@ public:
     AtomicBoolean _isCombatStopped;
 
     // ----- deaths and the settlement -----
-    std::optional<SettlementData> mSettlementData;
+    // Shared with the settlement screen, which shows the record the controller completes.
+    std::shared_ptr<SettlementData> mSettlementData;
+    // The result code of the last computed record: 0 draw, 1 win, 2 loss.
+    int mSettlementResult = 0;
+    // The painted shares the splash result was computed from (read-out).
+    float SettlementRedRatio = 0.f;
+    float SettlementBlueRatio = 0.f;
     bool mHasSettlement = false;
     bool hasSendEvent = false;
     int mLeftPlayerNum = 0;
@@ -133,32 +143,60 @@ public:
     void FinishCombat();
     void EnterSettlementState();
 
-    // ----- deaths and the settlement (CombatLogicSingleton_Settlement.cpp) -----
-    eng::Task<> EnterSettlementStateAsync();
-    void OnCharacterDie02(const std::shared_ptr<CharacterSystem>& system);
-    void OnLocalPlayerKillOther();
-    void GotoSettlement();
-    // What the settlement stand-ins were asked.
-    int SettlementStarts = 0;
-    int LocalPlayerKillCalls = 0;
-    int GotoSettlementCalls = 0;
-    std::vector<int> DiedPlayerIds;
-
-    // ----- damage and paint rules (CombatLogicSingleton_Damage.cpp) -----
-    // The shot stroke of a release-to-fire shot: the hit fighter (id 0 for none) takes the
-    // damage, then one stamp of the attacker's role shape.
+    // ----- damage and paint (CombatLogicSingleton_Damage.cpp) -----
+    // The seat's camp colour.
+    eng::Color GetCampColor(int playerId) const;
+    // Damage of an attacker (0 the environment) on a registered target; a bot attacker's row
+    // scales it; the beginner match spares a local player below 50 hp.
+    void MakeDamage(int atkerId, int targetId, int damage);
+    // A release shot's stroke from `position` along `angle` (degrees) over `distance` metres,
+    // after the damage on `hitId` (0 none).
     void SetOtherRoleAtkParams(int atkerId, CombatCamp camp, glm::vec3 position, float angle,
-                               float distance, int hitCharacterId, int damage);
-    // The cone attack of the attacker's skill row in front of it.
-    void MakeFanDamage(int atkerId, const cfg::Ferrowick::Skill* skillCfg);
-    // An extra splash at a point (always painted).
-    void AdditionPaint(int atkerId, int paintId, glm::vec3 position, float angle,
-                       float paintRadius);
-    // The death and dive splashes their trigger agents report.
-    void OnCharacterDie(int dieId, int paintId, int brushIndex, glm::vec3 position);
-    void OnCharacterDive(int diveId, int paintId, int brushIndex, glm::vec3 position);
-    // What the damage stand-ins were asked, one line per call, as "Name(arguments)".
+                               float distance, int hitId, int damage);
+    // Damage in the attacker's cone: reach and opening angle from the row's first two floats.
+    void MakeFanDamage(int atkerId, const cfg::Ferrowick::Skill* skill);
+    void OnTriggerPaintable(int shooterId, int paintId, glm::vec3 point, float angle,
+                            float paintRadius);
+    // Paints with role 1001's shape, whatever the phase.
+    void AdditionPaint(int shooterId, int paintId, glm::vec3 point, float angle, float paintRadius);
+    // A splash of `paintSize` metres that also damages other camps and live boxes within it.
+    void OnSkillBulletTrigger(int atkerId, int paintId, glm::vec3 point, CombatCamp camp,
+                              float paintSize, int damage);
+    // The death splash in the killer's colour; nothing without a registered killer.
+    void OnCharacterDie(int deadId, int paintId, int brushIndex, glm::vec3 point);
+    void OnCharacterDive(int diverId, int paintId, int brushIndex, glm::vec3 point);
+    // Every live fighter at or beyond `radius` (x and z) from `center` loses `damage`.
+    void MakePoisonDamage(glm::vec3 center, float radius, int damage);
+    // Sees every stamp these rules make, before the paint manager (when there is one) paints
+    // it; for tools and tests.
+    std::function<void(const PaintParams&)> StampObserver;
+    int PaintStampCount = 0;
+    // Every call of the release shots' and trigger agents' rules (SetOtherRoleAtkParams,
+    // MakeFanDamage, AdditionPaint, OnCharacterDie, OnCharacterDive), one line per call, as
+    // "Name(arguments)"; a read-out for tests.
     std::vector<std::string> DamageCalls;
+
+    // ----- deaths and the settlement (CombatLogicSingleton_Settlement.cpp) -----
+    // The splash end: result by painted shares, the profile's record, then the settlement.
+    eng::Task<> EnterSettlementStateAsync();
+    // A fighter's hp reached 0 (brawl: the count of fighters left and the endings).
+    void OnCharacterDie02(const std::shared_ptr<CharacterSystem>& system);
+    void OnCharacterDeadInBrawl(const std::shared_ptr<CharacterSystem>& system);
+    // The local player's kill series: within 5 s of the last kill it grows and is broadcast.
+    void OnLocalPlayerKillOther();
+    // Pauses the match, stores the trophies once and opens the settlement screen after
+    // `waitSeconds` of game time (the brawl reads its own wait). One sequence at a time; nothing
+    // on a controller whose fight never started.
+    eng::Task<> GotoSettlement(int brawlRank, int trophyNum, float waitSeconds);
+    // Brawl trophies by the others still standing when the local player falls (0 to 3).
+    static constexpr int kBrawlTrophies[4] = {8, 8, 5, 2};
+    static constexpr int kLastStandingTrophies = 10;
+    static constexpr int kSplashTrophies = 10;
+    static constexpr float kMultiKillSeconds = 5.0f;
+    // The fighters whose hp reached 0, in order (read-out).
+    std::vector<int> DiedPlayerIds;
+    // Read-out: kills of the local player this match.
+    int LocalPlayerKillCalls = 0;
 
     // ----- drops (CombatLogicSingleton_DropItem.cpp) -----
     // Drops a brawl pickup (item id, count) near the point.
@@ -190,7 +228,21 @@ private:
     void StartFight();
     static eng::Task<> ReleasePlayers(eng::Ref<CombatLogicSingleton> self);
 
+    // The profile's record for a result, or the no-reward record when it answers none.
+    void ComputeSettlementData(int result, int brawlRank);
+    // Cone tests against one position: the damage, or nothing when the position is outside.
+    std::optional<int> FanDamageAt(glm::vec3 p, glm::vec3 f, glm::vec3 target, float reach,
+                                   float halfAngle, int baseDamage, bool shielded) const;
+    void Stamp(int paintId, glm::vec3 point, const cfg::Ferrowick::Role& shape, int shapeIndex,
+               int brushIndex, float angle, float ratio, float radius, eng::Color color);
+
     std::optional<eng::CancellationSource> createCts_;
+    // Skill rows whose cone was refused, logged once each.
+    std::set<int> badFanRows_;
+    // A settlement sequence is waiting.
+    bool settlementRunning_ = false;
+    // Ends with the controller; the settlement wait holds it.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace Marrowfen::Quillory

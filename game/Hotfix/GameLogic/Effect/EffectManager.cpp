@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
-#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
@@ -589,6 +589,7 @@ void EffectManager::PlaceOnHangPoint(const ItemPtr& item, eng::Transform& point,
 
 eng::Task<std::shared_ptr<eng::AssetHandle>> EffectManager::LoadTemplate(std::string prefabName,
                                                                          Life life) {
+    ++poolMisses_;
     auto cached = _prefabCache.find(prefabName);
     if (cached != _prefabCache.end() && cached->second && cached->second->IsValid() &&
         cached->second->Succeeded())
@@ -1018,6 +1019,7 @@ void EffectManager::OnUpdate() {
 }
 
 void EffectManager::Release() {
+    poolMisses_ = 0;
     for (auto& [id, item] : runningDic)
         if (eng::GameObject* go = item->MGO.Get())
             eng::Destroy(*go);

@@ -134,6 +134,8 @@ public:
     bool IsTemplateCached(const std::string& prefabName) const {
         return _prefabCache.count(prefabName) != 0;
     }
+    // Shows that found their pool empty and loaded another instance, since the last Release.
+    int PoolMisses() const { return poolMisses_; }
     // Sets the id counter (the next id is one more, with the wrap).
     void SetLastEftGuidForTest(int value) { mEffectId.store(value); }
 
@@ -199,6 +201,7 @@ private:
     bool warnedNotPrepared_ = false;
     // Replaced at each release; loading routines keep a weak share to notice it.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    int poolMisses_ = 0;
 };
 
 }  // namespace Marrowfen::Quillory

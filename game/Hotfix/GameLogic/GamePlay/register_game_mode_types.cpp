@@ -1,8 +1,8 @@
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
 
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
-#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"

@@ -39,6 +39,11 @@ void ReturnPlaceholder::onBtnReturnClicked() {
         OpenScreen("UIMainCityMain");
 }
 
+void UISettlement::onOpen(eng::AnyRef userData) {
+    openParam_ = userData;
+    UIScreen::onOpen(std::move(userData));
+}
+
 void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatMain>(types, "Hotfix.UI.UICombatMain");
     RegisterOnce<UICombatGuide>(types, "Hotfix.UI.UICombatGuide");
@@ -53,6 +58,7 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UIMovieGift>(types, "Hotfix.UI.UIMovieGift");
     RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");
     RegisterOnce<UIMoneyBar>(types, "Hotfix.UI.UIMoneyBar");
+    RegisterOnce<UISettlement>(types, "Hotfix.UI.UISettlement");
 }
 
 }  // namespace Hotfix::UI

@@ -48,6 +48,19 @@ protected:
 // The currency bar over the hub: an empty object that catches no pointer input.
 class UIMoneyBar : public KpTinyGameGUI::Runtime::UIScreen {};
 
+// The match's settlement: keeps its open parameter, the match's shared record, so what the
+// controller completes is what the screen holds.
+class UISettlement : public KpTinyGameGUI::Runtime::UIScreen {
+public:
+    const eng::AnyRef& OpenParam() const { return openParam_; }
+
+protected:
+    void onOpen(eng::AnyRef userData) override;
+
+private:
+    eng::AnyRef openParam_;
+};
+
 // Registers them under "Hotfix.UI.<name>", so screen managers open them by name; classes
 // already registered are left as they are.
 void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types);

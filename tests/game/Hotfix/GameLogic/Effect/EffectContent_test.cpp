@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
@@ -89,6 +89,13 @@ TEST(EffectContent, EveryEffectKeyATableNamesHasAnEffectRow) {
     for (const auto& [key, where] : NamedEffectKeys(*tables))
         EXPECT_NE(tables->TbEffect().GetOrDefault(key), nullptr)
             << where << " names \"" << key << "\", which TbEffect lacks";
+}
+
+TEST(EffectContent, EveryTrajectoryNamesAnImpactEffect) {
+    auto tables = ContentTables();
+    for (const F::Trajectory* r : tables->TbTrajectory().DataList())
+        EXPECT_NE(tables->TbEffect().GetOrDefault(r->BombEftName), nullptr)
+            << "TbTrajectory " << r->Id << " names no impact effect (\"" << r->BombEftName << "\")";
 }
 
 TEST(EffectContent, TheGeneratedFolderIsWhatTheGeneratorMakesFromTheCommittedList) {
@@ -180,9 +187,12 @@ TEST_F(EffectPackage, BulletsCarryTriggerVolumesTheBeamABoxAndTheFallingShellsTh
     auto* agent = go->GetComponent<Marrowfen::Quillory::KpBulletLogicAgent>();
     ASSERT_NE(agent, nullptr);
     agent->ResetToPoolStash();
+    // On the bullet layer, which the layer table keeps from meeting itself.
+    EXPECT_EQ(go->Layer(), 3);
     auto* sphere = go->GetComponent<eng::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_TRUE(sphere->IsTrigger());
+    EXPECT_FLOAT_EQ(sphere->Radius(), 0.2f);
     EXPECT_FALSE(sphere->Enabled());
     agent->ActivateAtWorldPose({1, 2, 3}, glm::quat(1, 0, 0, 0));
     EXPECT_TRUE(sphere->Enabled());

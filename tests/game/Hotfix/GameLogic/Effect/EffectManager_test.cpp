@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
-#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
 #include "engine/fx/particle_system.h"

@@ -1,4 +1,4 @@
-#include "Hotfix/GameLogic/Combat/KpBulletLogicAgent.h"
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 
 #include <gtest/gtest.h>
 

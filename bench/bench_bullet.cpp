@@ -1,0 +1,161 @@
+// Cost of a flying bullet: one fixed-step flight step (speed, height curve, the step's ray and
+// its hit test) against the raw ray over the same segment, in the same process for as many
+// iterations; reports `raw_ns`, `ratio` (ours ÷ raw), `allocs_per_step` (goal 0) and the
+// raw ray's own `raw_allocs_per_ray`.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
+#include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "Hotfix/Tabrel/Runtime/TableByteReader.h"
+#include "bench/bench_support.h"
+#include "engine/anim/curve.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/mesh.h"
+#include "engine/physics/physics_world.h"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+}  // namespace
+
+// Every plain allocation of the process is counted; new and delete come as matching pairs.
+namespace {
+
+void* Counted(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Counted(size);
+}
+void* operator new[](std::size_t size) {
+    return Counted(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+namespace Q = Marrowfen::Quillory;
+namespace F = cfg::Ferrowick;
+
+constexpr float kStep = 0.02f;
+constexpr std::uint32_t kRayMask = 256u | 1088u;
+
+// A 40 × 40 m floor, the constant height curve and one bullet flying 1 m above it, brought
+// back to the start before it leaves the floor.
+struct Flight {
+    bench::BenchEngine bench{0.02};
+    F::Trajectory row{[] {
+        cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
+        return F::Trajectory(reader);
+    }()};
+    Q::KpBulletLogicAgent* bullet = nullptr;
+
+    Flight() {
+        eng::World& world = bench.engine->World();
+        eng::GameObject& floor = world.CreateObject("Floor");
+        floor.SetLayer(6);
+        floor.AddComponent<eng::MeshCollider>().SetMesh(
+            std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("Floor", 40, 40, 20, 20)));
+        eng::GameObject& holder = world.CreateObject("Curves");
+        holder.SetActive(false);
+        auto& curves = holder.AddComponent<Q::GameAssetsMgr>();
+        curves.bulletCurveCfg.assign(2, eng::AnimationCurve({{0.f, 1.f}, {1.f, 1.f}}));
+        Q::GameAssetsMgr::Instance = &curves;
+        row.Direction = F::BulletDirection::Forward;
+        row.HoriSpeed = 25.f;
+        eng::GameObject& object = world.CreateObject("Bullet");
+        object.SetLayer(3);
+        bullet = &object.AddComponent<Q::KpBulletLogicAgent>();
+        Restart();
+    }
+    ~Flight() { Q::GameAssetsMgr::Instance = nullptr; }
+
+    void Restart() {
+        bullet->logicPosition = bullet->lastLogicPosition = {0.f, 1.f, -18.f};
+        bullet->trajectory = &row;
+        bullet->horizontalMoveDirection = {0.f, 0.f, 1.f};
+        bullet->curHorizontalSpeed = 25.f;
+        bullet->mMaxFlyTime = 1.f;
+        bullet->mCurFlyTime = 0.f;
+        bullet->mStartY = 1.f;
+        bullet->IsAlive = true;
+        bullet->hasCollision = false;
+    }
+};
+
+void FlightStep(benchmark::State& state) {
+    Flight f;
+    long long allocations = 0;
+    const auto t0 = bench::Clock::now();
+    for (auto _ : state) {
+        if (f.bullet->logicPosition.z > 18.f)
+            f.Restart();
+        const long long before = gAllocations.load(std::memory_order_relaxed);
+        benchmark::DoNotOptimize(f.bullet->UpdateLogicFrame());
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    }
+    const double ours = bench::PerIterationNs(t0, state);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    eng::PhysicsWorld& physics = f.bench.engine->Physics();
+    float z = -18.f;
+    const long long rawBefore = gAllocations.load(std::memory_order_relaxed);
+    bench::ReportRaw(state, ours, [&] {
+        if (z > 18.f)
+            z = -18.f;
+        benchmark::DoNotOptimize(physics.Raycast({0.f, 1.f, z}, {0.f, 0.f, 1.f}, 25.f * kStep,
+                                                 kRayMask, eng::TriggerQuery::Ignore));
+        z += 25.f * kStep;
+    });
+    // The ray's own share of the step's allocations.
+    state.counters["raw_allocs_per_ray"] =
+        static_cast<double>(gAllocations.load(std::memory_order_relaxed) - rawBefore) /
+        static_cast<double>(state.iterations());
+}
+BENCHMARK(FlightStep);
+
+}  // namespace
