@@ -9,6 +9,7 @@
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
+#include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/register_startup_types.h"
 #include "Other/GameConfig.h"
@@ -41,6 +42,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     RegisterGameFrameworkTypes(types);
     Marrowfen::Quillory::RegisterUIMgrTypes(types);
     Hotfix::UI::RegisterMainCityScreenTypes(types);
+    Hotfix::UI::RegisterMainCityMenuTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
     RegisterPatchWindowTypes(types);

@@ -53,7 +53,6 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UITrophy>(types, "Hotfix.UI.UITrophy");
     RegisterOnce<UIMovieGift>(types, "Hotfix.UI.UIMovieGift");
     RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");
-    RegisterOnce<UIMoneyBar>(types, "Hotfix.UI.UIMoneyBar");
 }
 
 }  // namespace Hotfix::UI

@@ -46,8 +46,6 @@ class UIObtainRole : public ReturnPlaceholder {
 protected:
     bool ReopensHub() const override { return false; }
 };
-// The currency bar over the hub: an empty object that catches no pointer input.
-class UIMoneyBar : public KpTinyGameGUI::Runtime::UIScreen {};
 
 // Registers them under "Hotfix.UI.<name>", so screen managers open them by name; classes
 // already registered are left as they are.
