@@ -44,7 +44,6 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatGuide>(types, "Hotfix.UI.UICombatGuide");
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
     RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
-    RegisterOnce<UIMainCitySettings>(types, "Hotfix.UI.UIMainCitySettings");
     RegisterOnce<UIMall>(types, "Hotfix.UI.UIMall");
     RegisterOnce<UISign>(types, "Hotfix.UI.UISign");
     RegisterOnce<UISignDaily>(types, "Hotfix.UI.UISignDaily");

@@ -30,7 +30,6 @@ private:
     eng::ui::Button* mBtnReturn = nullptr;
 };
 
-class UIMainCitySettings : public ReturnPlaceholder {};
 class UIMall : public ReturnPlaceholder {};
 class UISign : public ReturnPlaceholder {};
 class UISignDaily : public ReturnPlaceholder {};
