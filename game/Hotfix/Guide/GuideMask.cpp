@@ -157,14 +157,15 @@ void GuideMask::OnFrame() {
         return;
     eng::Engine* engine = eng::Engine::Current();
     timeDelta += static_cast<float>(engine->Clock().DeltaTime());
-    // A window resize: the texture follows the screen, so the hole stays on its target.
+    // A window resize: the texture follows the screen, and the hole is drawn again once the
+    // canvas has been laid out at the new size, so it stays on its target.
     const glm::ivec2 screen = eng::ui::ScreenSize();
-    if (screen.x != screenWidth || screen.y != screenHeight) {
+    const bool resized = screen.x != screenWidth || screen.y != screenHeight;
+    if (resized)
         MakeTexture(screen.x, screen.y);
-        Refresh();
-        return;
-    }
-    if (timeDelta < kFollowSeconds && engine->Clock().FrameCount() % kRefreshEveryFrames == 0)
+    const bool following =
+        timeDelta < kFollowSeconds && engine->Clock().FrameCount() % kRefreshEveryFrames == 0;
+    if (resized || following)
         RefreshNextFrame(
             eng::Ref<GuideMask>(this), [](GuideMask& m) { m.Refresh(); }, DestroyToken())
             .Forget();
