@@ -2,6 +2,9 @@
 // its class binds.
 #include <gtest/gtest.h>
 
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/Guide/GuideManager.h"
+#include "Hotfix/Guide/GuideMask.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
 #include "engine/ui/controls.h"
@@ -44,6 +47,60 @@ TEST_F(MainCityMenuTemplates, TheSettingsScreenBindsItsWidgetsWithTheNameLimit) 
     EXPECT_FALSE(settings->mNegoCDKEY->ActiveSelf());
     EXPECT_FALSE(settings->mNegoBD->ActiveSelf());
     EXPECT_NE(settings->mBtnCloseDB, nullptr);
+}
+
+using Marrowfen::Quillory::GuideManager;
+using Marrowfen::Quillory::UIGuideId;
+
+struct GuideCase {
+    const char* screen;
+    std::vector<UIGuideId> guides;
+    std::vector<const char*> targets;
+};
+
+TEST_F(MainCityMenuTemplates, EveryGuideStepOfTheScreensTargetsAWidgetOfItsTemplateWithATip) {
+    const GuideCase cases[] = {
+        {"UIMainCityMain",
+         {UIGuideId::MainCityOpenSettings, UIGuideId::MainCityOpenMatch,
+          UIGuideId::MainCityOpenTrophy, UIGuideId::MainCityOpenRole},
+         {"BtnSet", "BtnPrepare", "BtnAchievement", "BtnRole"}},
+        {"UIMainCitySettings", {UIGuideId::GuideChangeName}, {"InputName"}},
+    };
+    auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
+    for (const GuideCase& c : cases) {
+        eng::GameObject* root = Instantiate(c.screen);
+        ASSERT_NE(root, nullptr);
+        root->SetActive(false);
+        auto* manager = root->GetComponent<GuideManager>();
+        ASSERT_NE(manager, nullptr) << c.screen;
+        EXPECT_TRUE(manager->AutoGuide);
+        EXPECT_FLOAT_EQ(manager->LaunchDelay, 1.f);
+        ASSERT_EQ(manager->mGuideConfigDatas.size(), c.guides.size()) << c.screen;
+        for (std::size_t i = 0; i < c.guides.size(); ++i) {
+            const auto& guide = manager->mGuideConfigDatas[i];
+            EXPECT_EQ(guide.MGuideId, c.guides[i]);
+            ASSERT_EQ(guide.mGuideSteps.size(), 1u);
+            const auto& step = guide.mGuideSteps[0];
+            ASSERT_NE(step.targetRect.Get(), nullptr) << c.screen << " " << i;
+            EXPECT_EQ(step.targetRect.Get()->GetObject().Name(), c.targets[i]);
+            EXPECT_TRUE(
+                step.targetRect.Get()->GetObject().GetTransform().IsChildOf(root->GetTransform()));
+            ASSERT_FALSE(step.tipText.empty());
+            EXPECT_NE(data.GetCurLanguageText(step.tipText), "") << step.tipText;
+        }
+        // The overlay: an inactive copy source with its mask, filter, finger and tip.
+        eng::GameObject* overlay = manager->GuideMaskTemplate.Get();
+        ASSERT_NE(overlay, nullptr) << c.screen;
+        EXPECT_FALSE(overlay->ActiveSelf());
+        auto* mask = overlay->GetComponent<Marrowfen::Quillory::GuideMask>();
+        ASSERT_NE(mask, nullptr);
+        EXPECT_NE(mask->maskImage.Get(), nullptr);
+        EXPECT_NE(mask->fingerGuide.Get(), nullptr);
+        ASSERT_NE(mask->tipTextTemplate.Get(), nullptr);
+        EXPECT_NE(mask->tipTextTemplate.Get()->GetComponentInChildren<eng::ui::Label>(true),
+                  nullptr);
+        EXPECT_EQ(mask->maskColor, (eng::Color{0.f, 0.f, 0.f, 0.7f}));
+    }
 }
 
 }  // namespace
