@@ -739,6 +739,50 @@ TEST_F(FerrowickApp, TheHubWalkClaimsEveryRewardAndStoresWhatWasTaken) {
     EXPECT_EQ(surprise.value("UsedTimes", -1), 1) << surprise.dump();
 }
 
+// The hub's menu walk: the two first guides through their holes, the settings' name, volume,
+// frame counter, privacy link, gift codes and tester panel. Two runs print the same lines.
+TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleanedName) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/shop-walk.prefs.json").string();
+    const std::string script = (Executable().parent_path() / "data/scripts/shop.script").string();
+    const std::vector<std::string> args{
+        "--seed",  "7",   "--language", "zh_CN", "--wall-clock", "2025-03-01T10:00:00",
+        "--prefs", prefs, "--script",   script};
+    const Outcome r = RunOnData(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"screen opened: UIMainCityMain", "script: clicked UIMainCanvas/UIMainCityMain/BtnSet",
+         "screen opened: UIMainCitySettings", "expect-pref: GuideStart is 1",
+         "script: wait-hidden UIMainCanvas/UIGuideMask",
+         "text of UIMainCanvas/UIMainCitySettings/InputName is \"Varn Shooter**\"",
+         "expect-pref: GuideChangeName is 1", "open URL: ", "screen opened: UIGain",
+         "screen closed: UIGain",
+         "script: cleared UIMainCanvas/UIMainCitySettings/NegoCDKEY/InputCDKEY",
+         "screen opened: UIObtainRole", "tip: 测试崩溃已上报，即将抛出异常…",
+         "screen closed: UIMainCitySettings", "screen opened: UIMainCityMain", "script done"}))
+        << r.out;
+    // The expired code opens nothing; the crash is the run's only error.
+    const std::string afterExpired = r.out.substr(r.out.find("EXPIRED01"));
+    EXPECT_FALSE(Has(afterExpired.substr(0, afterExpired.find("BtnBackDoor")), "UIGain"));
+    EXPECT_TRUE(Has(r.out, ", 1 errors")) << r.out;
+    EXPECT_TRUE(Has(r.err, "[TestCrash] time=")) << r.err;
+    // The game never prints the access code; only the script's own echo of what it typed does.
+    std::istringstream lines(r.out + r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (!Has(line, "script: typed")) {
+            EXPECT_FALSE(Has(line, "63917")) << line;
+        }
+    }
+
+    eng::SqlitePreferences stored(Data());
+    EXPECT_EQ(stored.GetInt("GuideStart", 0), 1);
+    EXPECT_EQ(stored.GetInt("GuideChangeName", 0), 1);
+    EXPECT_EQ(stored.GetInt("LS_ShowFps", 0), 1);
+    const auto account = nlohmann::json::parse(stored.GetString("AAA", "{}"));
+    EXPECT_EQ(account.value("AccountName", ""), "Varn Shooter**") << account.dump();
+}
+
 TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
     const std::string good = WriteScript(
         "good.json", R"({"CombatGuideOver": 1, "Volume": 0.5, "Name": "x", "Rec": {"A": [1, 2]}})");
