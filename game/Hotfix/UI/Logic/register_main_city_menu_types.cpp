@@ -1,8 +1,12 @@
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 
+#include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
+#include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 
 namespace Hotfix::UI {
 
@@ -11,6 +15,13 @@ void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
         return;
     types.Register<UIMoneyBar>("Hotfix.UI.UIMoneyBar");
     types.Register<UIMainCitySettings>("Hotfix.UI.UIMainCitySettings");
+    types.Register<UIMovieGift>("Hotfix.UI.UIMovieGift");
+    using K = eng::FieldKind;
+    types.Register<UIMovieGiftItem>("Hotfix.UI.UIMovieGiftItem")
+        .Field("ImgItemIcon", &UIMovieGiftItem::ImgItemIcon, K::ComponentRef,
+               types.Of<eng::ui::Image>())
+        .Field("TextTip", &UIMovieGiftItem::TextTip, K::ComponentRef, types.Of<eng::ui::Label>())
+        .Field("ImgLocked", &UIMovieGiftItem::ImgLocked, K::ObjectRef);
 }
 
 }  // namespace Hotfix::UI

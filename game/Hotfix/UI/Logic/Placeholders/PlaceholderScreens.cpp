@@ -50,7 +50,6 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UIRole>(types, "Hotfix.UI.UIRole");
     RegisterOnce<UISelectCombatMode>(types, "Hotfix.UI.UISelectCombatMode");
     RegisterOnce<UITrophy>(types, "Hotfix.UI.UITrophy");
-    RegisterOnce<UIMovieGift>(types, "Hotfix.UI.UIMovieGift");
     RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");
 }
 

@@ -37,10 +37,6 @@ class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
 class UITrophy : public ReturnPlaceholder {};
 // These open over another screen, which stays: their return only closes them.
-class UIMovieGift : public ReturnPlaceholder {
-protected:
-    bool ReopensHub() const override { return false; }
-};
 class UIObtainRole : public ReturnPlaceholder {
 protected:
     bool ReopensHub() const override { return false; }
