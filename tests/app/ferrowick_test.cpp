@@ -740,7 +740,7 @@ TEST_F(FerrowickApp, TheHubWalkClaimsEveryRewardAndStoresWhatWasTaken) {
 }
 
 // The hub's menu walk: the two first guides through their holes, the settings' name, volume,
-// frame counter, privacy link, gift codes and tester panel. Two runs print the same lines.
+// frame counter, privacy link, gift codes and tester panel, then the advert gifts.
 TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleanedName) {
     const std::string prefs =
         (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/shop-walk.prefs.json").string();
@@ -750,17 +750,32 @@ TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleane
         "--prefs", prefs, "--script",   script};
     const Outcome r = RunOnData(args);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(InOrder(
-        r.out,
-        {"screen opened: UIMainCityMain", "script: clicked UIMainCanvas/UIMainCityMain/BtnSet",
-         "screen opened: UIMainCitySettings", "expect-pref: GuideStart is 1",
-         "script: wait-hidden UIMainCanvas/UIGuideMask",
-         "text of UIMainCanvas/UIMainCitySettings/InputName is \"Varn Shooter**\"",
-         "expect-pref: GuideChangeName is 1", "open URL: ", "screen opened: UIGain",
-         "screen closed: UIGain",
-         "script: cleared UIMainCanvas/UIMainCitySettings/NegoCDKEY/InputCDKEY",
-         "screen opened: UIObtainRole", "tip: 测试崩溃已上报，即将抛出异常…",
-         "screen closed: UIMainCitySettings", "screen opened: UIMainCityMain", "script done"}))
+    EXPECT_TRUE(
+        InOrder(r.out, {"screen opened: UIMainCityMain",
+                        "script: clicked UIMainCanvas/UIMainCityMain/BtnSet",
+                        "screen opened: UIMainCitySettings",
+                        "expect-pref: GuideStart is 1",
+                        "script: wait-hidden UIMainCanvas/UIGuideMask",
+                        "text of UIMainCanvas/UIMainCitySettings/InputName is \"Varn Shooter**\"",
+                        "expect-pref: GuideChangeName is 1",
+                        "open URL: ",
+                        "screen opened: UIGain",
+                        "screen closed: UIGain",
+                        "script: cleared UIMainCanvas/UIMainCitySettings/NegoCDKEY/InputCDKEY",
+                        "screen opened: UIObtainRole",
+                        "tip: 测试崩溃已上报，即将抛出异常…",
+                        "screen closed: UIMainCitySettings",
+                        "screen opened: UIMainCityMain",
+                        "screen opened: UIMovieGift",
+                        "  MovieGiftItem/TextTip: text \"立即领取\"",
+                        "screen opened: UIGain",
+                        "screen opened: UIGain",
+                        "screen opened: UIGain",
+                        "tip: 次数已经用完",
+                        "  TextTip: text \"00:09:59\"",
+                        "  TextTip: text \"00:09:57\"",
+                        "screen closed: UIMovieGift",
+                        "script done"}))
         << r.out;
     // The expired code opens nothing; the crash is the run's only error.
     const std::string afterExpired = r.out.substr(r.out.find("EXPIRED01"));

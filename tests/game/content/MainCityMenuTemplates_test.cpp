@@ -5,8 +5,10 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Guide/GuideMask.h"
+#include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
+#include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
@@ -47,6 +49,27 @@ TEST_F(MainCityMenuTemplates, TheSettingsScreenBindsItsWidgetsWithTheNameLimit) 
     EXPECT_FALSE(settings->mNegoCDKEY->ActiveSelf());
     EXPECT_FALSE(settings->mNegoBD->ActiveSelf());
     EXPECT_NE(settings->mBtnCloseDB, nullptr);
+}
+
+TEST_F(MainCityMenuTemplates, TheAdvertGiftsScreenAndItsGiftTemplateBindTheirWidgets) {
+    eng::GameObject* root = Instantiate("UIMovieGift");
+    ASSERT_NE(root, nullptr);
+    auto* screen = root->GetComponent<Hotfix::UI::UIMovieGift>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NO_THROW(screen->OpenUI(eng::AnyRef::Empty()));
+    EXPECT_NE(screen->mContent, nullptr);
+    // Every advert row names the gift template, which carries its widgets.
+    for (const auto& row : Rows("TbShop"))
+        EXPECT_EQ(row.value("PrefabName", "MovieGiftItem"), "MovieGiftItem") << row.dump();
+    eng::GameObject* gift = Instantiate("MovieGiftItem");
+    ASSERT_NE(gift, nullptr);
+    auto* item = gift->GetComponent<Hotfix::UI::UIMovieGiftItem>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->ImgItemIcon.Get(), nullptr);
+    EXPECT_NE(item->TextTip.Get(), nullptr);
+    ASSERT_NE(item->ImgLocked.Get(), nullptr);
+    EXPECT_FALSE(item->ImgLocked.Get()->ActiveSelf());
+    EXPECT_NE(gift->GetComponent<eng::ui::Button>(), nullptr);
 }
 
 using Marrowfen::Quillory::GuideManager;
