@@ -61,6 +61,9 @@ public:
     // True when the point lies outside the hole (there the overlay takes the hit).
     bool IsRaycastLocationValid(glm::vec2 screenPoint, const eng::ui::Camera* camera) const;
     bool IsSetUp() const { return setUp_; }
+    // Refill, hole from the target's current place, upload, tip placed again (what a frame of
+    // the first two seconds starts).
+    void Refresh();
 
     void OnPointerDown(eng::ui::PointerEventData& e) override;
     void OnPointerClick(eng::ui::PointerEventData& e) override;
@@ -71,8 +74,6 @@ public:
 
 private:
     void MakeTexture(int width, int height);
-    // Refill, hole from the target's current place, upload, tip placed again.
-    void Refresh();
     void ComputeHole();
     void PlaceTip();
     void ListenToTarget();

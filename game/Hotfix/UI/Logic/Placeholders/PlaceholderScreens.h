@@ -31,7 +31,6 @@ private:
 };
 
 class UIMall : public ReturnPlaceholder {};
-class UISign : public ReturnPlaceholder {};
 class UISignDaily : public ReturnPlaceholder {};
 class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
