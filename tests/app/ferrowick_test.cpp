@@ -740,7 +740,8 @@ TEST_F(FerrowickApp, TheHubWalkClaimsEveryRewardAndStoresWhatWasTaken) {
 }
 
 // The hub's menu walk: the two first guides through their holes, the settings' name, volume,
-// frame counter, privacy link, gift codes and tester panel, then the advert gifts.
+// frame counter, privacy link, gift codes and tester panel, then the advert gifts and the
+// seven-day sign-in.
 TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleanedName) {
     const std::string prefs =
         (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/shop-walk.prefs.json").string();
@@ -775,6 +776,13 @@ TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleane
                         "  TextTip: text \"00:09:59\"",
                         "  TextTip: text \"00:09:57\"",
                         "screen closed: UIMovieGift",
+                        "screen opened: UISign",
+                        "screen opened: UIGain",
+                        "tip: 天数未达到",
+                        "screen opened: UIGain",
+                        "show: UIPopupCanvas/UISign/Nego01",
+                        "  Nego01AnimRoot/TextTip: text \"已领取\"",
+                        "screen closed: UISign",
                         "script done"}))
         << r.out;
     // The expired code opens nothing; the crash is the run's only error.

@@ -6,9 +6,11 @@
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Guide/GuideMask.h"
 #include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
+#include "Hotfix/UI/Logic/UISign/UISignItem.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
 #include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
+#include "Hotfix/UI/UISign/UISign.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
@@ -70,6 +72,26 @@ TEST_F(MainCityMenuTemplates, TheAdvertGiftsScreenAndItsGiftTemplateBindTheirWid
     ASSERT_NE(item->ImgLocked.Get(), nullptr);
     EXPECT_FALSE(item->ImgLocked.Get()->ActiveSelf());
     EXPECT_NE(gift->GetComponent<eng::ui::Button>(), nullptr);
+}
+
+TEST_F(MainCityMenuTemplates, TheSignInScreenBindsItsDaysCellsAndRolePanel) {
+    eng::GameObject* root = Instantiate("UISign");
+    ASSERT_NE(root, nullptr);
+    auto* screen = root->GetComponent<Hotfix::UI::UISign>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NO_THROW(screen->OpenUI(eng::AnyRef::Empty()));
+    ASSERT_EQ(screen->mSignItemList.size(), 6u);
+    for (Hotfix::UI::UISignItem* cell : screen->mSignItemList) {
+        EXPECT_NE(cell->ImgIcon.Get(), nullptr);
+        EXPECT_NE(cell->TextNum.Get(), nullptr);
+        EXPECT_NE(cell->TextTip.Get(), nullptr);
+        EXPECT_NE(cell->LookAd.Get(), nullptr);
+        EXPECT_NE(cell->AllOk.Get(), nullptr);
+    }
+    EXPECT_NE(screen->mNego07AllOk_2, nullptr);
+    // The marker shares the days' parent, so a day's anchored position places it.
+    EXPECT_EQ(screen->mImgCurDay->GetTransform().Parent(),
+              screen->mNego[0]->GetObject().GetTransform().Parent());
 }
 
 using Marrowfen::Quillory::GuideManager;
