@@ -806,6 +806,27 @@ TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleane
     EXPECT_EQ(account.value("AccountName", ""), "Varn Shooter**") << account.dump();
 }
 
+// With the seven-day track complete the hub's sign-in button opens the monthly calendar.
+TEST_F(FerrowickApp, TheCalendarWalkClaimsTheFirstDayTwiceAndRefusesTheSecond) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/sign-daily.prefs.json")
+            .string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/sign-daily.script").string();
+    const Outcome r = RunOnData({"--seed", "7", "--language", "zh_CN", "--wall-clock",
+                                 "2025-03-01T10:00:00", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"screen opened: UISignDaily", "  TextSignedNum: text \"每 日 签 到\"",
+         "script: expect-shown UIPopupCanvas/UISignDaily/ScrollDaily/"
+         "Viewport/NegoContent/Nego31",
+         "screen opened: UIGain", "tip: 天数未达到", "screen opened: UIGain",
+         "  Nego01AnimRoot/TextTip: text \"已领取\"", "screen closed: UISignDaily", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+}
+
 TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
     const std::string good = WriteScript(
         "good.json", R"({"CombatGuideOver": 1, "Volume": 0.5, "Name": "x", "Rec": {"A": [1, 2]}})");

@@ -2,10 +2,12 @@
 
 #include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
 #include "Hotfix/UI/Logic/UISign/UISignItem.h"
+#include "Hotfix/UI/Logic/UISignDaily/UISignDailyItem.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
 #include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
 #include "Hotfix/UI/UISign/UISign.h"
+#include "Hotfix/UI/UISignDaily/UISignDaily.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/register_anim_types.h"
 #include "engine/core/type_registry.h"
@@ -13,6 +15,31 @@
 #include "engine/ui/text.h"
 
 namespace Hotfix::UI {
+
+namespace {
+// The day cell's widgets, on the cell and on the calendar's cell (template fields are read from
+// the class's own table).
+template <class C>
+void CellFields(eng::TypeRegistry& types, const char* name) {
+    using K = eng::FieldKind;
+    using Image = eng::Ref<eng::ui::Image>;
+    using Label = eng::Ref<eng::ui::Label>;
+    using Object = eng::Ref<eng::GameObject>;
+    using Anim = eng::Ref<eng::Animator>;
+    types.Register<C>(name)
+        .Field("ImgIcon", static_cast<Image C::*>(&UISignItem::ImgIcon), K::ComponentRef,
+               types.Of<eng::ui::Image>())
+        .Field("TextNum", static_cast<Label C::*>(&UISignItem::TextNum), K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("TextTip", static_cast<Label C::*>(&UISignItem::TextTip), K::ComponentRef,
+               types.Of<eng::ui::Label>())
+        .Field("LookAd", static_cast<Object C::*>(&UISignItem::LookAd), K::ObjectRef)
+        .Field("AnimRoot", static_cast<Object C::*>(&UISignItem::AnimRoot), K::ObjectRef)
+        .Field("AllOk", static_cast<Object C::*>(&UISignItem::AllOk), K::ObjectRef)
+        .Field("Anim", static_cast<Anim C::*>(&UISignItem::Anim), K::ComponentRef,
+               types.Of<eng::Animator>());
+}
+}  // namespace
 
 void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
     if (types.Of<UIMoneyBar>() != nullptr)
@@ -28,14 +55,9 @@ void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
         .Field("ImgLocked", &UIMovieGiftItem::ImgLocked, K::ObjectRef);
     types.Register<UISign>("Hotfix.UI.UISign");
     eng::RegisterAnimTypes(types);  // the cells' optional animator
-    types.Register<UISignItem>("Hotfix.UI.UISignItem")
-        .Field("ImgIcon", &UISignItem::ImgIcon, K::ComponentRef, types.Of<eng::ui::Image>())
-        .Field("TextNum", &UISignItem::TextNum, K::ComponentRef, types.Of<eng::ui::Label>())
-        .Field("TextTip", &UISignItem::TextTip, K::ComponentRef, types.Of<eng::ui::Label>())
-        .Field("LookAd", &UISignItem::LookAd, K::ObjectRef)
-        .Field("AnimRoot", &UISignItem::AnimRoot, K::ObjectRef)
-        .Field("AllOk", &UISignItem::AllOk, K::ObjectRef)
-        .Field("Anim", &UISignItem::Anim, K::ComponentRef, types.Of<eng::Animator>());
+    CellFields<UISignItem>(types, "Hotfix.UI.UISignItem");
+    types.Register<UISignDaily>("Hotfix.UI.UISignDaily");
+    CellFields<UISignDailyItem>(types, "Hotfix.UI.UISignDailyItem");
 }
 
 }  // namespace Hotfix::UI

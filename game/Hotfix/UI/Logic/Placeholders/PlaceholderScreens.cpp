@@ -45,7 +45,6 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
     RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
     RegisterOnce<UIMall>(types, "Hotfix.UI.UIMall");
-    RegisterOnce<UISignDaily>(types, "Hotfix.UI.UISignDaily");
     RegisterOnce<UIRole>(types, "Hotfix.UI.UIRole");
     RegisterOnce<UISelectCombatMode>(types, "Hotfix.UI.UISelectCombatMode");
     RegisterOnce<UITrophy>(types, "Hotfix.UI.UITrophy");

@@ -31,7 +31,6 @@ private:
 };
 
 class UIMall : public ReturnPlaceholder {};
-class UISignDaily : public ReturnPlaceholder {};
 class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
 class UITrophy : public ReturnPlaceholder {};
