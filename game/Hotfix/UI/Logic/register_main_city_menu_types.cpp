@@ -1,8 +1,13 @@
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 
+#include "Hotfix/UI/AutoRot.h"
+#include "Hotfix/UI/Base/InfiniteScroll.h"
+#include "Hotfix/UI/ImageScroller.h"
 #include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
 #include "Hotfix/UI/Logic/UISign/UISignItem.h"
 #include "Hotfix/UI/Logic/UISignDaily/UISignDailyItem.h"
+#include "Hotfix/UI/MainEnteranceBtnHandler.h"
+#include "Hotfix/UI/ScrollingBackground.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
 #include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
@@ -10,8 +15,10 @@
 #include "Hotfix/UI/UISignDaily/UISignDaily.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/register_anim_types.h"
+#include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_box.h"
 #include "engine/ui/text.h"
 
 namespace Hotfix::UI {
@@ -58,6 +65,25 @@ void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
     CellFields<UISignItem>(types, "Hotfix.UI.UISignItem");
     types.Register<UISignDaily>("Hotfix.UI.UISignDaily");
     CellFields<UISignDailyItem>(types, "Hotfix.UI.UISignDailyItem");
+
+    // The small decorations.
+    types.Register<AutoRot>("Hotfix.UI.AutoRot")
+        .Field("rotateSpeed", &AutoRot::rotateSpeed, K::Float)
+        .Field("rotateAxis", &AutoRot::rotateAxis, K::Vec3);
+    types.Register<ScrollingBackground>("Hotfix.UI.ScrollingBackground")
+        .Field("scrollSpeedX", &ScrollingBackground::scrollSpeedX, K::Float)
+        .Field("scrollSpeedY", &ScrollingBackground::scrollSpeedY, K::Float);
+    types.Register<ImageScroller>("Hotfix.UI.ImageScroller")
+        .Field("targetImage", &ImageScroller::targetImage, K::ComponentRef,
+               types.Of<eng::ui::RawImage>())
+        .Field("scrollSpeed", &ImageScroller::scrollSpeed, K::Vec2)
+        .Field("currentOffset", &ImageScroller::currentOffset, K::Vec2);
+    types.Register<MainEnteranceBtnHandler>("Hotfix.UI.MainEnteranceBtnHandler");
+    auto& panels = eng::RegisterListType<eng::Ref<eng::ui::RectBox>>(
+        types, "Hotfix.UI.RectBoxRefList", K::ComponentRef, types.Of<eng::ui::RectBox>());
+    types.Register<InfiniteScroll>("Hotfix.UI.InfiniteScroll")
+        .Field("scrollSpeed", &InfiniteScroll::scrollSpeed, K::Float)
+        .Field("images", &InfiniteScroll::images, K::List, &panels);
 }
 
 }  // namespace Hotfix::UI
