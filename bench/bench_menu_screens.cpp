@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Guide/GuideMask.h"
-#include "Hotfix/Guide/register_guide_types.h"
 #include "Hotfix/SensitiveWordFilter/FilterText.h"
 #include "Hotfix/SensitiveWordFilter/SensitiveWordFilter.h"
 #include "bench/bench_support.h"

@@ -6,7 +6,7 @@
 #include "Hotfix/GameLogic/Effect/register_effect_types.h"
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
 #include "Hotfix/GameLogic/Paint/register_paint_types.h"
-#include "Hotfix/Guide/register_guide_types.h"
+#include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
@@ -41,10 +41,11 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
         [](std::exception_ptr error) { ChannelSdks::RaiseUnhandledError(error); });
     RegisterUICommonTypes(types);
     RegisterGameFrameworkTypes(types);
+    // After the framework's enumerations, which the guides' fields name.
+    Marrowfen::Quillory::RegisterGuideTypes(types);
     Marrowfen::Quillory::RegisterUIMgrTypes(types);
     Hotfix::UI::RegisterMainCityScreenTypes(types);
     Hotfix::UI::RegisterMainCityMenuTypes(types);
-    Marrowfen::Quillory::RegisterGuideTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
     RegisterPatchWindowTypes(types);

@@ -146,7 +146,9 @@ void GuideManager::SkipGuide() {
     CompleteGuide();
 }
 
-bool GuideManager::IsAllGuideFinished() {
+bool GuideManager::IsAllGuideFinished() const {
+    if (!GameDataMgr::isInstanceAlive())
+        return true;
     auto& data = GameDataMgr::Instance();
     for (const GuideConfigData& guide : mGuideConfigDatas)
         if (data.NeedGuide(guide.MGuideId))

@@ -10,6 +10,9 @@
 #include "engine/tasks/cancellation.h"
 #include "engine/tasks/task.h"
 
+namespace eng {
+class TypeRegistry;
+}
 namespace eng::ui {
 class Canvas;
 }
@@ -39,7 +42,8 @@ public:
     // Starts a guide of mGuideConfigDatas one frame later (dropped when the manager is gone).
     eng::Task<> StartGuide(const GuideConfigData* inGuideData);
     void SkipGuide();
-    bool IsAllGuideFinished();
+    // True when the profile needs none of these guides (also without a profile).
+    bool IsAllGuideFinished() const;
 
     void OnEnabled() override;
     void OnDisabled() override;
@@ -55,5 +59,9 @@ private:
     void DestroyMask();
     eng::Transform& InterfaceRoot();
 };
+
+// The guide manager, its guides and steps, the overlay and its hit filter, for template files;
+// nothing when they are registered already. Needs the UI types and the UIGuideId enumeration.
+void RegisterGuideTypes(eng::TypeRegistry& types);
 
 }  // namespace Marrowfen::Quillory

@@ -1,5 +1,3 @@
-#include "Hotfix/Guide/register_guide_types.h"
-
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Guide/GuideMask.h"
 #include "Hotfix/Guide/GuideMaskRaycaster.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Guide/GuideMask.h"
 #include "Hotfix/Guide/GuideMaskRaycaster.h"
-#include "Hotfix/Guide/register_guide_types.h"
 #include "engine/core/world.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
