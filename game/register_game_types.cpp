@@ -11,6 +11,7 @@
 #include "Hotfix/Timeline/register_hub_timeline_types.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
+#include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/register_startup_types.h"
 #include "Other/GameConfig.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterGuideTypes(types);
     Marrowfen::Quillory::RegisterUIMgrTypes(types);
     Hotfix::UI::RegisterMainCityScreenTypes(types);
+    Hotfix::UI::RegisterMainCityMenuTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
     RegisterPatchWindowTypes(types);

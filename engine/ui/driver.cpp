@@ -220,6 +220,10 @@ void Driver::Submit(std::string_view path) {
     Need<InputField>(Require(path), path, "input field").Submit();
 }
 
+void Driver::Clear(std::string_view path) {
+    Need<InputField>(Require(path), path, "input field").SetText("");
+}
+
 std::string Driver::Text(std::string_view path) const {
     GameObject& o = Require(path);
     if (auto* l = o.GetComponent<Label>())
@@ -406,6 +410,10 @@ Script::Script(Driver& driver) : driver_(driver) {
             throw DriverError(fmt::format("bad step count \"{}\"", a[3]));
         d.Drag(a[0], {Number(a[1], "DX"), Number(a[2], "DY")}, steps);
     };
+    verbs_["clear"] = [](Driver& d, const std::vector<std::string>& a) {
+        NeedArgs(a, 1, 1, "clear PATH");
+        d.Clear(a[0]);
+    };
     verbs_["submit"] = [](Driver& d, const std::vector<std::string>& a) {
         NeedArgs(a, 1, 1, "submit PATH");
         d.Submit(a[0]);
@@ -501,6 +509,8 @@ int Script::Run(std::string_view text, std::string_view fileName) {
             it->second(driver_, args);
             if (verb == "click" || wasShown)
                 Print(fmt::format("script: clicked {}", args[0]));
+            else if (verb == "clear")
+                Print(fmt::format("script: cleared {}", args[0]));
             else if (clickIfShown)
                 Print(fmt::format("script: {} not shown, not clicked", args[0]));
             else

@@ -52,6 +52,8 @@ public:
     GameObject& PressAt(std::string_view path, int pointerId, glm::vec2 screenOffset = {});
     void Type(std::string_view path, std::string_view text);
     void Submit(std::string_view path);
+    // Empties an input field through its text setter (its change event runs as for any edit).
+    void Clear(std::string_view path);
 
     std::string Text(std::string_view path) const;
     // Active in the hierarchy and not under a group of alpha 0.

@@ -62,6 +62,10 @@ eng::SettingsTable SdkSettingsTable() {
                      "Address of the privacy policy the start page's link opens (a web address "
                      "or file:// of a local .html page)",
                      "the page installed beside the executable, data/privacy/index.html"));
+    s.push_back(Text("debug-access-code", d.debugAccessCode,
+                     "Text the settings screen's hidden tester panel takes to add one of every "
+                     "item; empty disables it (never logged)",
+                     "a built-in code"));
     s.push_back(Text("sdk-engine-crash-type", d.engineCrashType,
                      "Type text of crash reports raised by the game"));
     eng::SettingSpec gift;
@@ -99,6 +103,7 @@ void ApplySdkSettings(const eng::SettingValues& v) {
     if (auto n = v.Number("sdk-gift-check-timeout"))
         s.giftCheckTimeoutSeconds = *n;
     text("privacy-policy-url", s.privacyPolicyUrl);
+    text("debug-access-code", s.debugAccessCode);
     text("sdk-scenario", s.scenario);
 }
 

@@ -22,6 +22,8 @@ struct SdkSettings {
     std::string attributionAppId = "org.ferrowick.game";
     std::string analyticsAppKey = "0123456789abcdef01234567";
     std::string privacyPolicyUrl = InstalledPrivacyPageUrl();
+    // The text that unlocks the settings screen's tester grant; empty matches nothing.
+    std::string debugAccessCode = "63917";
     std::string engineCrashType = "engine_error";
     double giftCheckTimeoutSeconds = 15.0;
     std::string scenario = "default";

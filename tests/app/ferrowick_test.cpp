@@ -771,6 +771,94 @@ TEST_F(FerrowickApp, TheTrophyWalkFliesTheMatchTrophiesInAndClaimsTheFirstTwoTie
     EXPECT_EQ(account.value("FetchedTrophyIdList", nlohmann::json()), nlohmann::json({2, 3}));
 }
 
+// The hub's menu walk: the two first guides through their holes, the settings' name, volume,
+// frame counter, privacy link, gift codes and tester panel, then the advert gifts and the
+// seven-day sign-in.
+TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleanedName) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/shop-walk.prefs.json").string();
+    const std::string script = (Executable().parent_path() / "data/scripts/shop.script").string();
+    const std::vector<std::string> args{
+        "--seed",  "7",   "--language", "zh_CN", "--wall-clock", "2025-03-01T10:00:00",
+        "--prefs", prefs, "--script",   script};
+    const Outcome r = RunOnData(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"screen opened: UIMainCityMain",
+                        "script: clicked UIMainCanvas/UIMainCityMain/BtnSet",
+                        "screen opened: UIMainCitySettings",
+                        "expect-pref: GuideStart is 1",
+                        "script: wait-hidden UIMainCanvas/UIGuideMask",
+                        "text of UIMainCanvas/UIMainCitySettings/InputName is \"Varn Shooter**\"",
+                        "expect-pref: GuideChangeName is 1",
+                        "open URL: ",
+                        "screen opened: UIGain",
+                        "screen closed: UIGain",
+                        "script: cleared UIMainCanvas/UIMainCitySettings/NegoCDKEY/InputCDKEY",
+                        "screen opened: UIObtainRole",
+                        "tip: 测试崩溃已上报，即将抛出异常…",
+                        "screen closed: UIMainCitySettings",
+                        "screen opened: UIMainCityMain",
+                        "screen opened: UIMovieGift",
+                        "  MovieGiftItem/TextTip: text \"立即领取\"",
+                        "screen opened: UIGain",
+                        "screen opened: UIGain",
+                        "screen opened: UIGain",
+                        "tip: 次数已经用完",
+                        "  TextTip: text \"00:09:59\"",
+                        "  TextTip: text \"00:09:57\"",
+                        "screen closed: UIMovieGift",
+                        "screen opened: UISign",
+                        "screen opened: UIGain",
+                        "tip: 天数未达到",
+                        "screen opened: UIGain",
+                        "show: UIPopupCanvas/UISign/Nego01",
+                        "  Nego01AnimRoot/TextTip: text \"已领取\"",
+                        "screen closed: UISign",
+                        "script done"}))
+        << r.out;
+    // The expired code opens nothing; the crash is the run's only error.
+    const std::string afterExpired = r.out.substr(r.out.find("EXPIRED01"));
+    EXPECT_FALSE(Has(afterExpired.substr(0, afterExpired.find("BtnBackDoor")), "UIGain"));
+    EXPECT_TRUE(Has(r.out, ", 1 errors")) << r.out;
+    EXPECT_TRUE(Has(r.err, "[TestCrash] time=")) << r.err;
+    // The game never prints the access code; only the script's own echo of what it typed does.
+    std::istringstream lines(r.out + r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (!Has(line, "script: typed")) {
+            EXPECT_FALSE(Has(line, "63917")) << line;
+        }
+    }
+
+    eng::SqlitePreferences stored(Data());
+    EXPECT_EQ(stored.GetInt("GuideStart", 0), 1);
+    EXPECT_EQ(stored.GetInt("GuideChangeName", 0), 1);
+    EXPECT_EQ(stored.GetInt("LS_ShowFps", 0), 1);
+    const auto account = nlohmann::json::parse(stored.GetString("AAA", "{}"));
+    EXPECT_EQ(account.value("AccountName", ""), "Varn Shooter**") << account.dump();
+}
+
+// With the seven-day track complete the hub's sign-in button opens the monthly calendar.
+TEST_F(FerrowickApp, TheCalendarWalkClaimsTheFirstDayTwiceAndRefusesTheSecond) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/sign-daily.prefs.json")
+            .string();
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/sign-daily.script").string();
+    const Outcome r = RunOnData({"--seed", "7", "--language", "zh_CN", "--wall-clock",
+                                 "2025-03-01T10:00:00", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"screen opened: UISignDaily", "  TextSignedNum: text \"每 日 签 到\"",
+         "script: expect-shown UIPopupCanvas/UISignDaily/ScrollDaily/"
+         "Viewport/NegoContent/Nego31",
+         "screen opened: UIGain", "tip: 天数未达到", "screen opened: UIGain",
+         "  Nego01AnimRoot/TextTip: text \"已领取\"", "screen closed: UISignDaily", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+}
+
 TEST_F(FerrowickApp, APrefsFileStoresItsMembersAndABadOneExits64NamingIt) {
     const std::string good = WriteScript(
         "good.json", R"({"CombatGuideOver": 1, "Volume": 0.5, "Name": "x", "Rec": {"A": [1, 2]}})");

@@ -1,4 +1,6 @@
 #include "Hotfix/Guide/GuideManager.h"
+#include "Hotfix/Guide/GuideMask.h"
+#include "Hotfix/Guide/GuideMaskRaycaster.h"
 #include "Hotfix/Guide/TrophyAnimation.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
@@ -13,22 +15,38 @@ void RegisterGuideTypes(eng::TypeRegistry& types) {
     using K = eng::FieldKind;
     const eng::TypeInfo* guideId = types.Of<UIGuideId>();
     auto& step = types.Register<GuideStep>("Marrowfen.Quillory.GuideStep")
+                     .Field("stepName", &GuideStep::stepName, K::String)
                      .Field("targetRect", &GuideStep::targetRect, K::ComponentRef,
                             types.Of<eng::ui::RectBox>())
+                     .Field("highlightOffset", &GuideStep::highlightOffset, K::Vec2)
                      .Field("tipText", &GuideStep::tipText, K::String)
+                     .Field("tipPositionOffset", &GuideStep::tipPositionOffset, K::Vec2)
+                     .Field("needClickToContinue", &GuideStep::needClickToContinue, K::Bool)
+                     .Field("highlightRotation", &GuideStep::highlightRotation, K::Float)
                      .Info();
     auto& steps = eng::RegisterListType<GuideStep>(types, "Marrowfen.Quillory.GuideStepList",
                                                    K::Struct, &step);
-    auto& config = types.Register<GuideConfigData>("Marrowfen.Quillory.GuideConfigData")
-                       .Field("MGuideId", &GuideConfigData::MGuideId, K::Enum, guideId)
-                       .Field("mGuideSteps", &GuideConfigData::mGuideSteps, K::List, &steps)
-                       .Field("MParentGuide", &GuideConfigData::MParentGuide, K::Enum, guideId)
-                       .Field("MAutoFinish", &GuideConfigData::MAutoFinish, K::Bool)
-                       .Info();
-    auto& configs = eng::RegisterListType<GuideConfigData>(
-        types, "Marrowfen.Quillory.GuideConfigDataList", K::Struct, &config);
+    auto& guide = types.Register<GuideConfigData>("Marrowfen.Quillory.GuideConfigData")
+                      .Field("MGuideId", &GuideConfigData::MGuideId, K::Enum, guideId)
+                      .Field("MParentGuide", &GuideConfigData::MParentGuide, K::Enum, guideId)
+                      .Field("mGuideSteps", &GuideConfigData::mGuideSteps, K::List, &steps)
+                      .Field("MAutoFinish", &GuideConfigData::MAutoFinish, K::Bool)
+                      .Info();
+    auto& guides = eng::RegisterListType<GuideConfigData>(
+        types, "Marrowfen.Quillory.GuideConfigDataList", K::Struct, &guide);
     types.Register<GuideManager>("Marrowfen.Quillory.GuideManager")
-        .Field("mGuideConfigDatas", &GuideManager::mGuideConfigDatas, K::List, &configs);
+        .Field("mGuideConfigDatas", &GuideManager::mGuideConfigDatas, K::List, &guides)
+        .Field("GuideMaskTemplate", &GuideManager::GuideMaskTemplate, K::ObjectRef)
+        .Field("AutoGuide", &GuideManager::AutoGuide, K::Bool)
+        .Field("LaunchDelay", &GuideManager::LaunchDelay, K::Float);
+    types.Register<GuideMask>("Marrowfen.Quillory.GuideMask")
+        .Field("tipTextTemplate", &GuideMask::tipTextTemplate, K::ObjectRef)
+        .Field("highlightColor", &GuideMask::highlightColor, K::Color)
+        .Field("maskColor", &GuideMask::maskColor, K::Color)
+        .Field("debugMode", &GuideMask::debugMode, K::Bool)
+        .Field("maskImage", &GuideMask::maskImage, K::ComponentRef, types.Of<eng::ui::RawImage>())
+        .Field("fingerGuide", &GuideMask::fingerGuide, K::ComponentRef, types.Of<eng::ui::Image>());
+    types.Register<GuideMaskRaycaster>("Marrowfen.Quillory.GuideMaskRaycaster");
 
     const eng::TypeInfo* rect = types.Of<eng::ui::RectBox>();
     const eng::TypeInfo* image = types.Of<eng::ui::Image>();

@@ -112,6 +112,19 @@ TEST_F(UiScript, ClickIfShownClicksAndSaysSoOnlyWhenShown) {
                                                  "script: Root/Panel not shown, not clicked"}));
 }
 
+TEST_F(UiScript, ClearEmptiesAFieldSoASecondEntryStandsAlone) {
+    Page page;
+    BuildPage(*this, page);
+    Script script(driver());
+    std::vector<std::string> printed;
+    script.SetOutput([&](const std::string& l) { printed.push_back(l); });
+    EXPECT_EQ(script.Run("type Root/Name first\nclear Root/Name\ntype Root/Name second\n"), 0);
+    EXPECT_EQ(page.typed, "second");
+    EXPECT_EQ(printed[1], "script: cleared Root/Name");
+    EXPECT_EQ(script.Run("clear Root/Ok\n", "s"), 1);
+    EXPECT_NE(script.Error().find("input field"), std::string::npos) << script.Error();
+}
+
 TEST_F(UiScript, GamesAddVerbs) {
     Page page;
     BuildPage(*this, page);

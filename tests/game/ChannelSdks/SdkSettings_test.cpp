@@ -40,3 +40,20 @@ TEST(SdkSettings, DefaultsHaveTheDocumentedShapes) {
     EXPECT_EQ(eng::ParseCommandLine(std::vector<eng::SettingsTable>{table}, bad).action,
               eng::ParsedCommandLine::Action::Error);
 }
+
+TEST(SdkSettings, TheDebugAccessCodeIsASettingThatHelpNeverShows) {
+    const ChannelSdks::SdkSettings s;
+    EXPECT_EQ(s.debugAccessCode, "63917");
+    const auto table = ChannelSdks::SdkSettingsTable();
+    const auto help = eng::HelpText(std::vector<eng::SettingsTable>{table}, "ferrowick");
+    const auto at = help.find("debug-access-code");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(help.find("a built-in code", at), std::string::npos);
+    EXPECT_EQ(help.find(s.debugAccessCode), std::string::npos);
+    const std::vector<std::string> args{"--debug-access-code", "1111"};
+    const auto parsed = eng::ParseCommandLine(std::vector<eng::SettingsTable>{table}, args);
+    ASSERT_EQ(parsed.action, eng::ParsedCommandLine::Action::Run) << parsed.error;
+    ChannelSdks::ApplySdkSettings(parsed.values);
+    EXPECT_EQ(ChannelSdks::CurrentSdkSettings().debugAccessCode, "1111");
+    ChannelSdks::MutableSdkSettings() = {};
+}

@@ -49,15 +49,10 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatGuide>(types, "Hotfix.UI.UICombatGuide");
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
     RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
-    RegisterOnce<UIMainCitySettings>(types, "Hotfix.UI.UIMainCitySettings");
     RegisterOnce<UIMall>(types, "Hotfix.UI.UIMall");
-    RegisterOnce<UISign>(types, "Hotfix.UI.UISign");
-    RegisterOnce<UISignDaily>(types, "Hotfix.UI.UISignDaily");
     RegisterOnce<UIRole>(types, "Hotfix.UI.UIRole");
     RegisterOnce<UISelectCombatMode>(types, "Hotfix.UI.UISelectCombatMode");
-    RegisterOnce<UIMovieGift>(types, "Hotfix.UI.UIMovieGift");
     RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");
-    RegisterOnce<UIMoneyBar>(types, "Hotfix.UI.UIMoneyBar");
     RegisterOnce<UISettlement>(types, "Hotfix.UI.UISettlement");
 }
 

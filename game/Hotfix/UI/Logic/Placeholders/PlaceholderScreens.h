@@ -30,23 +30,14 @@ private:
     eng::ui::Button* mBtnReturn = nullptr;
 };
 
-class UIMainCitySettings : public ReturnPlaceholder {};
 class UIMall : public ReturnPlaceholder {};
-class UISign : public ReturnPlaceholder {};
-class UISignDaily : public ReturnPlaceholder {};
 class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
 // These open over another screen, which stays: their return only closes them.
-class UIMovieGift : public ReturnPlaceholder {
-protected:
-    bool ReopensHub() const override { return false; }
-};
 class UIObtainRole : public ReturnPlaceholder {
 protected:
     bool ReopensHub() const override { return false; }
 };
-// The currency bar over the hub: an empty object that catches no pointer input.
-class UIMoneyBar : public KpTinyGameGUI::Runtime::UIScreen {};
 
 // The match's settlement: keeps its open parameter, the match's shared record, so what the
 // controller completes is what the screen holds.

@@ -1,0 +1,151 @@
+// The shipped templates of the screens the hub's menu opens: each instantiates with every widget
+// its class binds.
+#include <gtest/gtest.h>
+
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/Guide/GuideManager.h"
+#include "Hotfix/Guide/GuideMask.h"
+#include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
+#include "Hotfix/UI/Logic/UISign/UISignItem.h"
+#include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
+#include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
+#include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
+#include "Hotfix/UI/UISign/UISign.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "tests/game/content/shipped_package.h"
+
+namespace {
+
+class MainCityMenuTemplates : public ShippedPackage {};
+
+TEST_F(MainCityMenuTemplates, TheCurrencyBarBindsItsWidgetsAndCatchesNoPointer) {
+    eng::GameObject* root = Instantiate("UIMoneyBar");
+    ASSERT_NE(root, nullptr);
+    auto* bar = root->GetComponent<Hotfix::UI::UIMoneyBar>();
+    ASSERT_NE(bar, nullptr);
+    logs().messages.clear();
+    EXPECT_NO_THROW(bar->OpenUI(eng::AnyRef::Make<bool>(true)));
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+    ASSERT_NE(bar->mImgTickets, nullptr);
+    EXPECT_EQ(bar->mImgTickets->GetColor(), Hotfix::UI::UIMoneyBar::kShopColor);
+    for (eng::ui::Graphic* g : root->GetComponentsInChildren<eng::ui::Graphic>(true))
+        EXPECT_FALSE(g->HitTarget()) << g->GetObject().Name();
+}
+
+TEST_F(MainCityMenuTemplates, TheSettingsScreenBindsItsWidgetsWithTheNameLimit) {
+    eng::GameObject* root = Instantiate("UIMainCitySettings");
+    ASSERT_NE(root, nullptr);
+    auto* settings = root->GetComponent<Hotfix::UI::UIMainCitySettings>();
+    ASSERT_NE(settings, nullptr);
+    logs().messages.clear();
+    EXPECT_NO_THROW(settings->OpenUI(eng::AnyRef::Empty()));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    for (const auto& m : logs().messages)
+        EXPECT_NE(m.type, eng::LogType::Error) << m.text;
+    ASSERT_NE(settings->mInputName, nullptr);
+    EXPECT_EQ(settings->mInputName->CharacterLimit(), 16);
+    EXPECT_NE(dynamic_cast<eng::ui::Label*>(settings->mInputCDKEY->Placeholder()), nullptr);
+    EXPECT_FALSE(settings->mNegoCDKEY->ActiveSelf());
+    EXPECT_FALSE(settings->mNegoBD->ActiveSelf());
+    EXPECT_NE(settings->mBtnCloseDB, nullptr);
+}
+
+TEST_F(MainCityMenuTemplates, TheAdvertGiftsScreenAndItsGiftTemplateBindTheirWidgets) {
+    eng::GameObject* root = Instantiate("UIMovieGift");
+    ASSERT_NE(root, nullptr);
+    auto* screen = root->GetComponent<Hotfix::UI::UIMovieGift>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NO_THROW(screen->OpenUI(eng::AnyRef::Empty()));
+    EXPECT_NE(screen->mContent, nullptr);
+    // Every advert row names the gift template, which carries its widgets.
+    for (const auto& row : Rows("TbShop"))
+        EXPECT_EQ(row.value("PrefabName", "MovieGiftItem"), "MovieGiftItem") << row.dump();
+    eng::GameObject* gift = Instantiate("MovieGiftItem");
+    ASSERT_NE(gift, nullptr);
+    auto* item = gift->GetComponent<Hotfix::UI::UIMovieGiftItem>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->ImgItemIcon.Get(), nullptr);
+    EXPECT_NE(item->TextTip.Get(), nullptr);
+    ASSERT_NE(item->ImgLocked.Get(), nullptr);
+    EXPECT_FALSE(item->ImgLocked.Get()->ActiveSelf());
+    EXPECT_NE(gift->GetComponent<eng::ui::Button>(), nullptr);
+}
+
+TEST_F(MainCityMenuTemplates, TheSignInScreenBindsItsDaysCellsAndRolePanel) {
+    eng::GameObject* root = Instantiate("UISign");
+    ASSERT_NE(root, nullptr);
+    auto* screen = root->GetComponent<Hotfix::UI::UISign>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NO_THROW(screen->OpenUI(eng::AnyRef::Empty()));
+    ASSERT_EQ(screen->mSignItemList.size(), 6u);
+    for (Hotfix::UI::UISignItem* cell : screen->mSignItemList) {
+        EXPECT_NE(cell->ImgIcon.Get(), nullptr);
+        EXPECT_NE(cell->TextNum.Get(), nullptr);
+        EXPECT_NE(cell->TextTip.Get(), nullptr);
+        EXPECT_NE(cell->LookAd.Get(), nullptr);
+        EXPECT_NE(cell->AllOk.Get(), nullptr);
+    }
+    EXPECT_NE(screen->mNego07AllOk_2, nullptr);
+    // The marker shares the days' parent, so a day's anchored position places it.
+    EXPECT_EQ(screen->mImgCurDay->GetTransform().Parent(),
+              screen->mNego[0]->GetObject().GetTransform().Parent());
+}
+
+using Marrowfen::Quillory::GuideManager;
+using Marrowfen::Quillory::UIGuideId;
+
+struct GuideCase {
+    const char* screen;
+    std::vector<UIGuideId> guides;
+    std::vector<const char*> targets;
+};
+
+TEST_F(MainCityMenuTemplates, EveryGuideStepOfTheScreensTargetsAWidgetOfItsTemplateWithATip) {
+    const GuideCase cases[] = {
+        {"UIMainCityMain",
+         {UIGuideId::MainCityOpenSettings, UIGuideId::MainCityOpenMatch,
+          UIGuideId::MainCityOpenTrophy, UIGuideId::MainCityOpenRole},
+         {"BtnSet", "BtnPrepare", "BtnAchievement", "BtnRole"}},
+        {"UIMainCitySettings", {UIGuideId::GuideChangeName}, {"InputName"}},
+    };
+    auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
+    for (const GuideCase& c : cases) {
+        eng::GameObject* root = Instantiate(c.screen);
+        ASSERT_NE(root, nullptr);
+        root->SetActive(false);
+        auto* manager = root->GetComponent<GuideManager>();
+        ASSERT_NE(manager, nullptr) << c.screen;
+        EXPECT_TRUE(manager->AutoGuide);
+        EXPECT_FLOAT_EQ(manager->LaunchDelay, 1.f);
+        ASSERT_EQ(manager->mGuideConfigDatas.size(), c.guides.size()) << c.screen;
+        for (std::size_t i = 0; i < c.guides.size(); ++i) {
+            const auto& guide = manager->mGuideConfigDatas[i];
+            EXPECT_EQ(guide.MGuideId, c.guides[i]);
+            ASSERT_EQ(guide.mGuideSteps.size(), 1u);
+            const auto& step = guide.mGuideSteps[0];
+            ASSERT_NE(step.targetRect.Get(), nullptr) << c.screen << " " << i;
+            EXPECT_EQ(step.targetRect.Get()->GetObject().Name(), c.targets[i]);
+            EXPECT_TRUE(
+                step.targetRect.Get()->GetObject().GetTransform().IsChildOf(root->GetTransform()));
+            ASSERT_FALSE(step.tipText.empty());
+            EXPECT_NE(data.GetCurLanguageText(step.tipText), "") << step.tipText;
+        }
+        // The overlay: an inactive copy source with its mask, filter, finger and tip.
+        eng::GameObject* overlay = manager->GuideMaskTemplate.Get();
+        ASSERT_NE(overlay, nullptr) << c.screen;
+        EXPECT_FALSE(overlay->ActiveSelf());
+        auto* mask = overlay->GetComponent<Marrowfen::Quillory::GuideMask>();
+        ASSERT_NE(mask, nullptr);
+        EXPECT_NE(mask->maskImage.Get(), nullptr);
+        EXPECT_NE(mask->fingerGuide.Get(), nullptr);
+        ASSERT_NE(mask->tipTextTemplate.Get(), nullptr);
+        EXPECT_NE(mask->tipTextTemplate.Get()->GetComponentInChildren<eng::ui::Label>(true),
+                  nullptr);
+        EXPECT_EQ(mask->maskColor, (eng::Color{0.f, 0.f, 0.f, 0.7f}));
+    }
+}
+
+}  // namespace
