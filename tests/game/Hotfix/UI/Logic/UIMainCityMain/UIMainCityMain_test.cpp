@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/AnalyticsAgent.h"
+#include "Hotfix/GameLogic/Base/SignDateData.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/UICountdownReward.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
+#include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Other/CameraRT/CameraRT.h"
 #include "engine/anim/animator.h"
@@ -27,6 +30,8 @@ namespace {
 using Hotfix::UI::RewardCollectionParams;
 using Hotfix::UI::UICountdownReward;
 using Hotfix::UI::UIMainCityMain;
+using Marrowfen::Quillory::AnalyticsAgent;
+using Marrowfen::Quillory::SignState;
 using profile_test::Cfg;
 using profile_test::GameDataMgr;
 namespace F = profile_test::F;
@@ -112,6 +117,7 @@ public:
         eng::ui::RegisterUiTypes(engine().Types());
         Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
+        Hotfix::UI::RegisterMainCityMenuTypes(engine().Types());
         return GameDataMgr::Instance();
     }
 
@@ -394,31 +400,77 @@ TEST_F(HubTest, TrophyProgressShowsTheNextTierAndFillsPastTheLast) {
     EXPECT_FALSE(Shown(hub.mImgHasTrophyReward));
 }
 
-TEST_F(HubTest, EachButtonLeadsToItsScreen) {
+TEST_F(HubTest, TheRoleBadgeFollowsWhetherTheSelectedRoleCanLevelUp) {
+    // The born role's next level costs 600 money; the account starts with 500.
+    tables.Put("ferrowick_tbrolelevel",
+               std::vector<F::RoleLevel>{profile_test::LevelRow(1001001, 1001002, 600),
+                                         profile_test::LevelRow(1001002, 0)});
+    UIMainCityMain& hub = Hub();
+    EXPECT_FALSE(Shown(hub.mImgHasRoleReward));
+    Data().AddItem(1, 100);
+    UIEventDefine::UpdateTrophyView::SendEventMessage();
+    EXPECT_TRUE(Shown(hub.mImgHasRoleReward));
+    // At the top level there is nothing to level, whatever the money.
+    Data().MAccountData->RoleList = std::vector<int>{1001002};
+    UIEventDefine::UpdateTrophyView::SendEventMessage();
+    EXPECT_FALSE(Shown(hub.mImgHasRoleReward));
+}
+
+TEST_F(HubTest, TheSignBadgeFollowsTheSevenDayTrack) {
+    struct Case {
+        bool started;
+        SignState today;
+        bool shown;
+    };
+    // Before the first claim the badge always shows; after it, while today's entry waits.
+    const Case cases[] = {{false, SignState::Can, true},
+                          {true, SignState::Again, true},
+                          {true, SignState::Finished, false},
+                          {true, SignState::Can, true}};
+    UIMainCityMain& hub = Hub();
+    EXPECT_TRUE(Shown(hub.mImgHasSignReward));
+    for (const Case& c : cases) {
+        auto& track = Data().GetSevenSignData().emplace();
+        track.FirstSignDate = c.started ? now : 0;
+        track.DataList.emplace(2);
+        (*track.DataList)[0].State = c.today;
+        (*track.DataList)[1].Index = 1;
+        UIEventDefine::OnSignDataUpdate::SendEventMessage();
+        EXPECT_EQ(Shown(hub.mImgHasSignReward), c.shown)
+            << c.started << " " << static_cast<int>(c.today);
+    }
+}
+
+TEST_F(HubTest, EachButtonLeadsToItsScreenAndReportsItsClick) {
     struct Case {
         void (UIMainCityMain::*click)();
         const char* screen;
         bool closesHub;
+        const char* label;  // "" when the click is not reported
     };
     const Case cases[] = {
-        {&UIMainCityMain::onBtnSetClicked, "UIMainCitySettings", true},
-        {&UIMainCityMain::onBtnPrepareClicked, "UISelectCombatMode", true},
-        {&UIMainCityMain::onBtnAchievementClicked, "UITrophy", true},
-        {&UIMainCityMain::onBtnShopClicked, "UIMall", true},
-        {&UIMainCityMain::onBtnRoleClicked, "UIRole", true},
-        {&UIMainCityMain::onBtnSignClicked, "UISign", true},
-        {&UIMainCityMain::onBtnNoAdsClicked, "UIADS", false},
-        {&UIMainCityMain::onBtnMovieClicked, "UIMovieGift", false},
+        {&UIMainCityMain::onBtnSetClicked, "UIMainCitySettings", true, "主城设置"},
+        {&UIMainCityMain::onBtnPrepareClicked, "UISelectCombatMode", true, "模式选择"},
+        {&UIMainCityMain::onBtnAchievementClicked, "UITrophy", true, "奖杯路"},
+        {&UIMainCityMain::onBtnShopClicked, "UIMall", true, "商城"},
+        {&UIMainCityMain::onBtnRoleClicked, "UIRole", true, "角色"},
+        {&UIMainCityMain::onBtnSignClicked, "UISign", true, ""},
+        {&UIMainCityMain::onBtnNoAdsClicked, "UIADS", false, ""},
+        {&UIMainCityMain::onBtnMovieClicked, "UIMovieGift", false, ""},
     };
+    auto& analytics = world().CreateObject("Analytics").AddComponent<AnalyticsAgent>();
     UIMainCityMain& hub = Hub();
+    ASSERT_EQ(AnalyticsAgent::Instance, &analytics);
     for (const Case& c : cases) {
         opened.clear();
         closed.clear();
+        analytics.LogNewGuideSceneProg("none");  // a marker: the last event names no screen
         (hub.*c.click)();
         EXPECT_EQ(opened, std::vector<std::string>{c.screen});
         EXPECT_EQ(closed, c.closesHub ? std::vector<std::string>{"UIMainCityMain"}
                                       : std::vector<std::string>{})
             << c.screen;
+        EXPECT_EQ(analytics.EventParams().Get("ui_name"), c.label) << c.screen;
     }
     opened.clear();
     tips.clear();
@@ -461,6 +513,32 @@ TEST_F(HubTest, TheSurpriseOfferAndItsClaim) {
     EXPECT_EQ(params->MItemId, 10);
     EXPECT_EQ(Data().GetSuppriseRewardData().UsedTimes, 1);
     EXPECT_FALSE(hub.mNegoSuppriseRoot->ActiveSelf());
+}
+
+TEST_F(HubTest, AnAdvertAnsweringAfterTheHubIsGoneIsDropped) {
+    // The store never logs in here, so each advert answers false once its wait runs out.
+    for (bool destroyedFirst : {false, true}) {
+        Data().GetSuppriseRewardData().UsedTimes = 0;
+        UIMainCityMain& hub = Hub();
+        tips.clear();
+        hub.onBtnSuppriseClicked();
+        Step();
+        EXPECT_TRUE(tips.empty()) << destroyedFirst;
+        if (destroyedFirst) {
+            eng::Destroy(hub.GetObject());
+            Step();
+        }
+        StepSeconds(16.0);
+        EXPECT_EQ(tips, destroyedFirst ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"广告播放失败"})
+            << destroyedFirst;
+        EXPECT_EQ(Data().GetSuppriseRewardData().UsedTimes, 0) << destroyedFirst;
+        if (!destroyedFirst) {
+            eng::Destroy(hub.GetObject());
+            Step();
+        }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Exception), 0);
 }
 
 TEST_F(HubTest, ASurpriseRowWithOneNumberGrantsNothing) {
