@@ -1,6 +1,7 @@
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 
 #include "Hotfix/UI/AutoRot.h"
+#include "Hotfix/UI/Base/InfiniteList.h"
 #include "Hotfix/UI/Base/InfiniteScroll.h"
 #include "Hotfix/UI/ImageScroller.h"
 #include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
@@ -14,6 +15,7 @@
 #include "Hotfix/UI/UISign/UISign.h"
 #include "Hotfix/UI/UISignDaily/UISignDaily.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/curve_fields.h"
 #include "engine/anim/register_anim_types.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
@@ -84,6 +86,17 @@ void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
     types.Register<InfiniteScroll>("Hotfix.UI.InfiniteScroll")
         .Field("scrollSpeed", &InfiniteScroll::scrollSpeed, K::Float)
         .Field("images", &InfiniteScroll::images, K::List, &panels);
+    const eng::TypeInfo& curve = eng::RegisterAnimationCurveTypes(types);
+    types.Register<InfiniteList>("Hotfix.UI.InfiniteList")
+        .Field("content", &InfiniteList::content, K::ComponentRef, types.Of<eng::ui::RectBox>())
+        .Field("itemTemplate", &InfiniteList::itemTemplate, K::ObjectRef)
+        .Field("itemWidth", &InfiniteList::itemWidth, K::Float)
+        .Field("itemSpacing", &InfiniteList::itemSpacing, K::Float)
+        .Field("createItemCount", &InfiniteList::createItemCount, K::Int)
+        .Field("visibleCount", &InfiniteList::visibleCount, K::Int)
+        .Field("startSpeed", &InfiniteList::startSpeed, K::Float)
+        .Field("SlowndownCurve", &InfiniteList::SlowndownCurve, K::Custom, &curve)
+        .Field("SlowndownTime", &InfiniteList::SlowndownTime, K::Float);
 }
 
 }  // namespace Hotfix::UI
