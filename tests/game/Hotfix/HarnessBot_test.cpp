@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Hotfix/GameLogic/Base/ProfileServices.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
@@ -33,6 +34,29 @@ protected:
     std::shared_ptr<HarnessController> bot;
 
     void Match(glm::vec3 local = glm::vec3(0.f)) {
+        // Only the bot's own draws (its point inside the floor, its period) take the script and
+        // are recorded: the fighters' shots and hit shakes draw too, in between.
+        ProfileServices::SetRandom(
+            [this](int a, int) {
+                if (scriptedInts.empty())
+                    return a;
+                const int v = scriptedInts.front();
+                scriptedInts.pop_front();
+                return v;
+            },
+            [this](float a, float b) {
+                const bool point = a == HarnessBot::kFloorMin + HarnessBot::kMargin &&
+                                   b == HarnessBot::kFloorMax - HarnessBot::kMargin;
+                const bool period = a == 1.5f && b == 3.f;
+                if (!point && !period)
+                    return a;
+                floatRanges.emplace_back(a, b);
+                if (scriptedFloats.empty())
+                    return a;
+                const float v = scriptedFloats.front();
+                scriptedFloats.pop_front();
+                return v;
+            });
         InstallTables();
         Controller(GamePlayStateType::Combat);
         BuildArena();

@@ -38,8 +38,11 @@ void InfiniteListToTarget::OnWake() {
     auto& data = GameDataMgr::Instance();
     mGachaItems.clear();
     mGachaRowIds.clear();
+    // Without any tables (a template checked outside a running game) the reel stays idle.
+    if (!data.ConfigTables)
+        return;
     std::vector<std::pair<int, int>> weights;
-    if (data.ConfigTables) {
+    {
         const auto& items = data.ConfigTables->TbItem();
         for (const F::GachaPool* row : data.ConfigTables->TbGachaPool().DataList()) {
             const F::Item* item = items.GetOrDefault(row->Itemid);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,11 +126,17 @@ TEST_F(PaintAgents, TheDiveAgentPaintsWhileTheFighterLivesWithBrushIdPlusFiveMod
         EXPECT_EQ(Calls()[0], "OnCharacterDive(" + std::to_string(c.id) + ",3," +
                                   std::to_string(c.brush) + ",-2.00,0.00,3.00)");
         EXPECT_FALSE(agent.GetObject().ActiveSelf());
-        // A dead diver paints nothing.
+        // A dead diver paints no dive (its death splash is the die agent's).
         f.system->ChangeHp(1, -5000);
         f.view->ShowDiveStartAgent();
         Step(3);
-        EXPECT_EQ(Calls().size(), 1u);
+        const auto calls = Calls();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call) {
+                                    return call.rfind("OnCharacterDive(", 0) == 0;
+                                }),
+                  1)
+            << ::testing::PrintToString(calls);
         EXPECT_TRUE(agent.GetObject().ActiveSelf());
     }
 }
