@@ -49,22 +49,11 @@ void GrenadeAtkIndicator::InitializeIndicator(const std::shared_ptr<CharacterSys
 }
 
 eng::Task<> GrenadeAtkIndicator::LoadIndicator() {
-    const std::shared_ptr<CharacterSystem> fighter = mShowIndicatorCharacterSystem;
-    if (!fighter)
-        co_return;
-    // Tied to the indicator's life: a marker arriving after it is gone is never attached.
-    const eng::CancellationToken token = DestroyToken();
     const eng::Ref<GrenadeAtkIndicator> self(this);
     eng::GameObject* marker =
-        co_await GrenadeMarker::Load(GrenadeMarker::LocationOf(*fighter), token);
-    if (marker == nullptr)
-        co_return;
-    if (self.Get() == nullptr) {
-        eng::Destroy(*marker);
-        co_return;
-    }
-    indicatorRootTransform = eng::Ref<eng::Transform>(&marker->GetTransform());
-    GrenadeMarker::Attach(*this, *marker, 1.f, fighter->MPlayerView());
+        co_await GrenadeMarker::LoadAndAttach(*this, mShowIndicatorCharacterSystem, 1.f);
+    if (marker != nullptr && self.Get() != nullptr)
+        indicatorRootTransform = eng::Ref<eng::Transform>(&marker->GetTransform());
 }
 
 void GrenadeAtkIndicator::InitShotPointTransform() {

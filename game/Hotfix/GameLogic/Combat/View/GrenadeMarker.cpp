@@ -14,6 +14,7 @@
 #include "engine/assets/package.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/core/ref.h"
 #include "engine/log/log.h"
 
 namespace Marrowfen::Quillory::GrenadeMarker {
@@ -46,6 +47,23 @@ void Attach(eng::Component& indicator, eng::GameObject& marker, float scale, Pla
     marker.SetActive(false);
     if (view != nullptr)
         indicator.GetTransform().SetParent(view->GetEffectHangingPoint("HP_RoleRoot"), true);
+}
+
+eng::Task<eng::GameObject*> LoadAndAttach(eng::Component& indicator,
+                                          std::shared_ptr<CharacterSystem> fighter, float scale) {
+    if (!fighter)
+        co_return nullptr;
+    const eng::CancellationToken token = indicator.DestroyToken();
+    const eng::Ref<eng::Component> self(&indicator);
+    eng::GameObject* marker = co_await Load(LocationOf(*fighter), token);
+    if (marker == nullptr)
+        co_return nullptr;
+    if (self.Get() == nullptr) {
+        eng::Destroy(*marker);
+        co_return nullptr;
+    }
+    Attach(indicator, *marker, scale, fighter->MPlayerView());
+    co_return marker;
 }
 
 eng::Transform* ShotPoint(const CharacterSystem& fighter) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -30,6 +31,10 @@ eng::Task<eng::GameObject*> Load(std::string location, eng::CancellationToken to
 // no world rotation, inactive); the indicator then moves under the fighter's role root,
 // keeping its world pose.
 void Attach(eng::Component& indicator, eng::GameObject& marker, float scale, PlayerView* view);
+// Loads the fighter's marker and attaches it to the indicator, tied to the indicator's life: a
+// marker arriving after the indicator is gone is destroyed, and the answer is null.
+eng::Task<eng::GameObject*> LoadAndAttach(eng::Component& indicator,
+                                          std::shared_ptr<CharacterSystem> fighter, float scale);
 // The muzzle: the first hang point of the effect row that the fighter's normal-attack
 // trajectory names; null without one.
 eng::Transform* ShotPoint(const CharacterSystem& fighter);

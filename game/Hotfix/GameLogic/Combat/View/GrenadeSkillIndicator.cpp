@@ -57,21 +57,11 @@ void GrenadeSkillIndicator::InitializeIndicator(const std::shared_ptr<CharacterS
 }
 
 eng::Task<> GrenadeSkillIndicator::LoadIndicator() {
-    const std::shared_ptr<CharacterSystem> fighter = mShowIndicatorCharacterSystem;
-    if (!fighter)
-        co_return;
-    const eng::CancellationToken token = DestroyToken();
     const eng::Ref<GrenadeSkillIndicator> self(this);
     eng::GameObject* marker =
-        co_await GrenadeMarker::Load(GrenadeMarker::LocationOf(*fighter), token);
-    if (marker == nullptr)
-        co_return;
-    if (self.Get() == nullptr) {
-        eng::Destroy(*marker);
-        co_return;
-    }
-    indicatorRootTransform = eng::Ref<eng::Transform>(&marker->GetTransform());
-    GrenadeMarker::Attach(*this, *marker, IndecatorScale, fighter->MPlayerView());
+        co_await GrenadeMarker::LoadAndAttach(*this, mShowIndicatorCharacterSystem, IndecatorScale);
+    if (marker != nullptr && self.Get() != nullptr)
+        indicatorRootTransform = eng::Ref<eng::Transform>(&marker->GetTransform());
 }
 
 void GrenadeSkillIndicator::InitShotPointTransform() {
