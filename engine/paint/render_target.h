@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/paint/texel_storage.h"
+
 namespace eng {
 
 enum class TargetFormat { Rgba8, Rgba32F };
@@ -110,8 +112,8 @@ private:
     explicit RenderTarget(const TargetDesc& d) : desc_(d) {}
     TargetDesc desc_;
     bool created_ = false;
-    std::vector<std::uint8_t> bytes_;
-    std::vector<float> floats_;
+    TexelVector<std::uint8_t> bytes_;
+    TexelVector<float> floats_;
     std::optional<TexelRect> dirty_;
     std::vector<std::pair<int, int>> dirtyRows_;  // per row, once anything was marked
     std::uint64_t version_ = 0;
