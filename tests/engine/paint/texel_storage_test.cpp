@@ -15,8 +15,9 @@ TEST(TexelStorageTest, BlocksOfEverySizeHoldTheirValuesAndLargeOnesSitOnLargePag
     for (const std::size_t n : {std::size_t{1}, kLarge - 1, kLarge, kLarge + 3, 5 * kLarge}) {
         TexelVector<std::uint8_t> v(n);
         std::iota(v.begin(), v.end(), std::uint8_t{7});
-        if (n >= kLarge)
+        if (n >= kLarge) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % kLarge, 0u) << n;
+        }
         TexelVector<std::uint8_t> copy = v;  // a copy allocates and frees by the same rule
         v.clear();
         v.shrink_to_fit();
