@@ -164,6 +164,7 @@ TEST_F(MainCityMenuTemplates, EveryGuideStepOfTheScreensTargetsAWidgetOfItsTempl
           UIGuideId::MainCityOpenTrophy, UIGuideId::MainCityOpenRole},
          {"BtnSet", "BtnPrepare", "BtnAchievement", "BtnRole"}},
         {"UIMainCitySettings", {UIGuideId::GuideChangeName}, {"InputName"}},
+        {"UISelectCombatMode", {UIGuideId::GuideSelectCombatMode}, {"BtnMode01"}},
     };
     auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
     for (const GuideCase& c : cases) {
@@ -200,6 +201,19 @@ TEST_F(MainCityMenuTemplates, EveryGuideStepOfTheScreensTargetsAWidgetOfItsTempl
                   nullptr);
         EXPECT_EQ(mask->maskColor, (eng::Color{0.f, 0.f, 0.f, 0.7f}));
     }
+}
+
+// The mode selection's guide hangs under the hub's match guide and is stored by the settlement,
+// not by its own step.
+TEST_F(MainCityMenuTemplates, TheModeSelectionGuideIsAChildOfTheMatchGuideAndStoresNothing) {
+    eng::GameObject* root = Instantiate("UISelectCombatMode");
+    ASSERT_NE(root, nullptr);
+    root->SetActive(false);
+    auto* manager = root->GetComponent<GuideManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->mGuideConfigDatas.size(), 1u);
+    EXPECT_EQ(manager->mGuideConfigDatas[0].MParentGuide, UIGuideId::MainCityOpenMatch);
+    EXPECT_FALSE(manager->mGuideConfigDatas[0].MAutoFinish);
 }
 
 }  // namespace

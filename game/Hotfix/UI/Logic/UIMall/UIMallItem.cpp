@@ -90,6 +90,10 @@ bool UIMallItem::isStackLimitReached() {
     return true;
 }
 
+eng::ui::Button* UIMallItem::BtnItem() const {
+    return mBtnItem.Get();
+}
+
 int UIMallItem::GetItemId() const {
     return mMallCfg != nullptr ? mMallCfg->ItemId : 0;
 }

@@ -36,7 +36,7 @@ public:
     // At the limit: the button off, "已经拥有" and the entry destroyed. True when it was reached.
     bool isStackLimitReached();
     int GetItemId() const;
-    eng::ui::Button* BtnItem() const { return mBtnItem.Get(); }
+    eng::ui::Button* BtnItem() const;
 
     // The item rows are taken and the entry's button found when the entry is created.
     void OnWake() override;
