@@ -111,7 +111,8 @@ protected:
                                 "Bundles/UI/Prefabs/MallRechargeItem.template.json",
                                 "Bundles/UI/Anim/Anim_MallPool.animgraph.json",
                                 "Bundles/UI/Anim/Anim_MallPoolCycle.animclip.json"})
-            content.Write(rel, trophy_test::ReadFile(shipped / rel));
+            if (std::find(dropped.begin(), dropped.end(), rel) == dropped.end())
+                content.Write(rel, trophy_test::ReadFile(shipped / rel));
         // The sprites the entries and the previews load, as small loose images.
         for (const char* name : {"Spr_Renewal_01", "Spr_Renewal_02", "Spr_Renewal_03",
                                  "Spr_Renewal_04", "Ico_Item1", "Ico_Item2", "Ico_Item4",
@@ -194,6 +195,8 @@ protected:
         return nullptr;
     }
 
+    // Shipped files left out of the scratch package.
+    std::vector<std::string> dropped;
     ContentFolder content;
     eng::Package* package = nullptr;
     eng::GameObject* canvas = nullptr;
@@ -354,6 +357,17 @@ TEST_F(MallTest, ARowWithoutItsItemRowGetsNoEntryAndOneError) {
     UIMall& shop = Open();
     EXPECT_EQ(Strip(shop), (std::vector<std::string>{"MallExchangeItem:7", "MallRechargeItem:8"}));
     EXPECT_EQ(CountLogs(eng::LogType::Error, "Mall row 10"), 1);
+}
+
+TEST_F(MallTest, AMissingEntryTemplateFailsItsLoadAndTheStripShowsTheRest) {
+    dropped = {"Bundles/UI/Prefabs/MallExchangeItem.template.json"};
+    UIMall& shop = Open();
+    EXPECT_EQ(Strip(shop),
+              (std::vector<std::string>{"MallPool", "MallPromotionItem:2", "MallRoleItem:3",
+                                        "MallRechargeItem:8", "MallPool"}));
+    EXPECT_GE(CountLogs(eng::LogType::Error, "MallExchangeItem"), 1);
+    EXPECT_FLOAT_EQ(shop.mResourceStartX,
+                    eng::ui::BoxOf(Entry(shop, 8).GetObject()).AnchoredPosition().x);
 }
 
 // The card's looping clip ends every 2 s: the second preview moves to the first and the next
