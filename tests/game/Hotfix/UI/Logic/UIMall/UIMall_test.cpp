@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ChannelSdks/Api/SdkHub.h"
+#include "ChannelSdks/Sim/SimService.h"
+#include "Hotfix/AnalyticsAgent.h"
+#include "Hotfix/OstrelAnalyticsBridge.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/UIMall/UIMallAnimator.h"
 #include "Hotfix/UI/Logic/UIMall/UIMallItem.h"
@@ -316,22 +320,41 @@ TEST_F(MallTest, AShortfallSpendsNothingAndTipsOrWarnsByTheCostItem) {
     EXPECT_TRUE(itemChanges.empty());
 }
 
-TEST_F(MallTest, ThePoolCardSpendsOpensTheGachaAndClosesTheShop) {
+TEST_F(MallTest, ThePoolCardSpendsReportsTheDrawOpensTheGachaAndClosesTheShop) {
+    // The analytics agent over the simulated services, with the player's consent.
+    using Bridge = Marrowfen::Quillory::OstrelAnalyticsBridge;
+    Bridge::ResetStateForTests();
+    auto sim = ChannelSdks::Sim::SimService::Install({});
+    prefs().SetInt(Bridge::PrivacyConsentKey, 1);
+    auto& agent =
+        world().CreateObject("Analytics").AddComponent<Marrowfen::Quillory::AnalyticsAgent>();
+    Step();
+    agent.TryInitAnalyticsAfterPrivacyConsent();
+    const auto draws = [&] {
+        int n = 0;
+        for (const auto& c : sim->CallsOf("attribution", "SendEvent"))
+            n += c.Arg("name") == "qy_skin_lottery";
+        return n;
+    };
     UIMall& shop = Open();
     auto cards = shop.mContent->GetObject().GetComponentsInChildren<UIMallPool>();
     ASSERT_EQ(cards.size(), 2u);
     tips.clear();
     cards[1]->mBtnGaCha.Get()->Click();
     EXPECT_EQ(tips, std::vector<std::string>{"点券不足"});
+    EXPECT_EQ(draws(), 0);
     GameDataMgr::Instance().AddItem(4, 3);
     const int tickets = Num(4);
     opened.clear();
     closed.clear();
     cards[1]->mBtnGaCha.Get()->Click();
     EXPECT_EQ(Num(4), tickets - 1);
+    EXPECT_EQ(draws(), 1);
     EXPECT_EQ(opened, std::vector<std::string>{"UIGacha"});
     EXPECT_TRUE(openedParams.back() == eng::AnyRef::Empty());
     EXPECT_EQ(closed, std::vector<std::string>{"UIMall"});
+    ChannelSdks::ResetSdks();
+    Bridge::ResetStateForTests();
 }
 
 TEST_F(MallTest, ClosingTheShopBeforeTheGainScreenDropsTheEntrysCheck) {
