@@ -772,8 +772,8 @@ TEST_F(FerrowickApp, TheTrophyWalkFliesTheMatchTrophiesInAndClaimsTheFirstTwoTie
 }
 
 // The hub's menu walk: the two first guides through their holes, the settings' name, volume,
-// frame counter, privacy link, gift codes and tester panel, then the advert gifts and the
-// seven-day sign-in.
+// frame counter, privacy link, gift codes and tester panel, then the shop, the advert gifts and
+// the seven-day sign-in.
 TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleanedName) {
     const std::string prefs =
         (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/shop-walk.prefs.json").string();
@@ -799,6 +799,19 @@ TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleane
                         "tip: 测试崩溃已上报，即将抛出异常…",
                         "screen closed: UIMainCitySettings",
                         "screen opened: UIMainCityMain",
+                        "screen opened: UIMall",
+                        "  TextMoney: text \"2K\"",
+                        "  MallPool/BtnGaCha/TextGaCha: text \"1\"",
+                        "  MallExchangeItem/ItemNum: text \"X1000\"",
+                        "  MallRechargeItem/ItemNum: text \"X7\"",
+                        "tip: 无新角色",
+                        "screen opened: UIGain",
+                        "  TextMoney: text \"3K\"",
+                        "screen closed: UIMall",
+                        "screen opened: UIGacha",
+                        "screen opened: UIGain",
+                        "screen opened: UIMall",
+                        "screen opened: UIMainCityMain",
                         "screen opened: UIMovieGift",
                         "  MovieGiftItem/TextTip: text \"立即领取\"",
                         "screen opened: UIGain",
@@ -817,6 +830,12 @@ TEST_F(FerrowickApp, TheMenuWalkFollowsTheGuidesAndStoresTheSettingsAndTheCleane
                         "screen closed: UISign",
                         "script done"}))
         << r.out;
+    // Every role is owned by then: the strip shows no role, promotion or role exchange.
+    const std::size_t strip = r.out.find("show: UIMainCanvas/UIMall/ScrollMall");
+    ASSERT_NE(strip, std::string::npos);
+    const std::string shown = r.out.substr(strip, r.out.find("script: show", strip) - strip);
+    for (const char* name : {"MallRoleItem", "MallPromotionItem", "Spr_Mall_Role"})
+        EXPECT_FALSE(Has(shown, name)) << shown;
     // The expired code opens nothing; the crash is the run's only error.
     const std::string afterExpired = r.out.substr(r.out.find("EXPIRED01"));
     EXPECT_FALSE(Has(afterExpired.substr(0, afterExpired.find("BtnBackDoor")), "UIGain"));

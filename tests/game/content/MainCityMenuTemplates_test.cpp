@@ -5,14 +5,20 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Guide/GuideMask.h"
+#include "Hotfix/UI/Logic/UIMall/UIMallAnimator.h"
+#include "Hotfix/UI/Logic/UIMall/UIMallItem.h"
+#include "Hotfix/UI/Logic/UIMall/UIMallPool.h"
 #include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
 #include "Hotfix/UI/Logic/UISign/UISignItem.h"
 #include "Hotfix/UI/UIMainCitySettings/UIMainCitySettings.h"
+#include "Hotfix/UI/UIMall/UIMall.h"
 #include "Hotfix/UI/UIMoneyBar/UIMoneyBar.h"
 #include "Hotfix/UI/UIMovieGift/UIMovieGift.h"
 #include "Hotfix/UI/UISign/UISign.h"
+#include "engine/anim/animator.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_box.h"
 #include "engine/ui/text.h"
 #include "tests/game/content/shipped_package.h"
 
@@ -94,6 +100,54 @@ TEST_F(MainCityMenuTemplates, TheSignInScreenBindsItsDaysCellsAndRolePanel) {
               screen->mNego[0]->GetObject().GetTransform().Parent());
 }
 
+TEST_F(MainCityMenuTemplates, TheShopAndItsEntryTemplatesBindTheirWidgets) {
+    eng::GameObject* root = Instantiate("UIMall");
+    ASSERT_NE(root, nullptr);
+    root->SetActive(false);
+    auto* shop = root->GetComponent<Hotfix::UI::UIMall>();
+    ASSERT_NE(shop, nullptr);
+    logs().messages.clear();
+    EXPECT_NO_THROW(shop->OpenUI(eng::AnyRef::Empty()));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    for (const auto& m : logs().messages)
+        EXPECT_NE(m.type, eng::LogType::Error) << m.text;
+    EXPECT_EQ(shop->mContent->GetObject().GetTransform().Parent()->GetObject().Name(), "Viewport");
+    EXPECT_NE(shop->mTextSkin, nullptr);
+    // Each entry template: its class, every widget, its button and its width on the strip.
+    struct Entry {
+        const char* name;
+        float width;
+    };
+    for (const Entry e : {Entry{"MallPromotionItem", 380}, Entry{"MallRoleItem", 380},
+                          Entry{"MallExchangeItem", 300}, Entry{"MallRechargeItem", 300}}) {
+        eng::GameObject* entry = Instantiate(e.name);
+        ASSERT_NE(entry, nullptr);
+        auto* item = entry->GetComponent<Hotfix::UI::UIMallItem>();
+        ASSERT_NE(item, nullptr) << e.name;
+        EXPECT_NE(item->ItemIcon.Get(), nullptr) << e.name;
+        EXPECT_NE(item->CostIcon.Get(), nullptr) << e.name;
+        EXPECT_NE(item->ItemTitle.Get(), nullptr) << e.name;
+        EXPECT_NE(item->ItemNum.Get(), nullptr) << e.name;
+        EXPECT_NE(item->CostValue.Get(), nullptr) << e.name;
+        EXPECT_NE(item->BtnItem(), nullptr) << e.name;
+        EXPECT_FLOAT_EQ(eng::ui::BoxOf(*entry).SizeDelta().x, e.width) << e.name;
+    }
+    EXPECT_NE(Instantiate("MallRoleItem")->GetComponent<Hotfix::UI::UIMallItemRole>(), nullptr);
+    eng::GameObject* card = Instantiate("MallPool");
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(eng::ui::BoxOf(*card).SizeDelta().x, 520.f);
+    auto* pool = card->GetComponent<Hotfix::UI::UIMallPool>();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_NE(pool->mBtnGaCha.Get(), nullptr);
+    EXPECT_NE(pool->TextGaCha.Get(), nullptr);
+    auto* cycle = card->GetComponent<Hotfix::UI::UIMallAnimator>();
+    ASSERT_NE(cycle, nullptr);
+    EXPECT_NE(cycle->mItemIcon1.Get(), nullptr);
+    EXPECT_NE(cycle->mItemIcon2.Get(), nullptr);
+    EXPECT_NE(card->GetComponent<eng::Animator>(), nullptr);
+}
+
 using Marrowfen::Quillory::GuideManager;
 using Marrowfen::Quillory::UIGuideId;
 
@@ -110,6 +164,7 @@ TEST_F(MainCityMenuTemplates, EveryGuideStepOfTheScreensTargetsAWidgetOfItsTempl
           UIGuideId::MainCityOpenTrophy, UIGuideId::MainCityOpenRole},
          {"BtnSet", "BtnPrepare", "BtnAchievement", "BtnRole"}},
         {"UIMainCitySettings", {UIGuideId::GuideChangeName}, {"InputName"}},
+        {"UISelectCombatMode", {UIGuideId::GuideSelectCombatMode}, {"BtnMode01"}},
     };
     auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
     for (const GuideCase& c : cases) {
@@ -146,6 +201,19 @@ TEST_F(MainCityMenuTemplates, EveryGuideStepOfTheScreensTargetsAWidgetOfItsTempl
                   nullptr);
         EXPECT_EQ(mask->maskColor, (eng::Color{0.f, 0.f, 0.f, 0.7f}));
     }
+}
+
+// The mode selection's guide hangs under the hub's match guide and is stored by the settlement,
+// not by its own step.
+TEST_F(MainCityMenuTemplates, TheModeSelectionGuideIsAChildOfTheMatchGuideAndStoresNothing) {
+    eng::GameObject* root = Instantiate("UISelectCombatMode");
+    ASSERT_NE(root, nullptr);
+    root->SetActive(false);
+    auto* manager = root->GetComponent<GuideManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->mGuideConfigDatas.size(), 1u);
+    EXPECT_EQ(manager->mGuideConfigDatas[0].MParentGuide, UIGuideId::MainCityOpenMatch);
+    EXPECT_FALSE(manager->mGuideConfigDatas[0].MAutoFinish);
 }
 
 }  // namespace

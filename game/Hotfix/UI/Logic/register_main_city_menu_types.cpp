@@ -4,6 +4,7 @@
 #include "Hotfix/UI/Base/InfiniteList.h"
 #include "Hotfix/UI/Base/InfiniteScroll.h"
 #include "Hotfix/UI/ImageScroller.h"
+#include "Hotfix/UI/Logic/UIMall/register_mall_types.h"
 #include "Hotfix/UI/Logic/UIMovieGift/UIMovieGiftItem.h"
 #include "Hotfix/UI/Logic/UISign/UISignItem.h"
 #include "Hotfix/UI/Logic/UISignDaily/UISignDailyItem.h"
@@ -55,6 +56,7 @@ void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
         return;
     types.Register<UIMoneyBar>("Hotfix.UI.UIMoneyBar");
     types.Register<UIMainCitySettings>("Hotfix.UI.UIMainCitySettings");
+    RegisterMallTypes(types);
     types.Register<UIMovieGift>("Hotfix.UI.UIMovieGift");
     using K = eng::FieldKind;
     types.Register<UIMovieGiftItem>("Hotfix.UI.UIMovieGiftItem")

@@ -49,7 +49,6 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatGuide>(types, "Hotfix.UI.UICombatGuide");
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
     RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
-    RegisterOnce<UIMall>(types, "Hotfix.UI.UIMall");
     RegisterOnce<UIRole>(types, "Hotfix.UI.UIRole");
     RegisterOnce<UISelectCombatMode>(types, "Hotfix.UI.UISelectCombatMode");
     RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");

@@ -30,7 +30,6 @@ private:
     eng::ui::Button* mBtnReturn = nullptr;
 };
 
-class UIMall : public ReturnPlaceholder {};
 class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
 // These open over another screen, which stays: their return only closes them.

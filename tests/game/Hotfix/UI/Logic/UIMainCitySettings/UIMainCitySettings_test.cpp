@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ChannelSdks/Api/SdkHub.h"
 #include "ChannelSdks/SdkSettings.h"
+#include "ChannelSdks/Sim/SimService.h"
+#include "Hotfix/OstrelAnalyticsBridge.h"
 #include "Hotfix/SensitiveWordFilter/SensitiveWordFilter.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
@@ -301,6 +304,33 @@ TEST_F(SettingsTest, TheTestCrashShowsItsTipThrowsOnceThroughTheGuardAndTheNextC
     EXPECT_EQ(logs().Count(eng::LogType::Error), 1);
     s.mBtnCDKEY->Click();
     EXPECT_TRUE(s.mNegoCDKEY->ActiveSelf());
+}
+
+// With the player's consent the crash reporter (the local simulation) receives the custom report
+// with its type, after the two custom fields naming the screen and the device.
+TEST_F(SettingsTest, TheTestCrashRecordsItsCustomReportWithItsTypeAndFields) {
+    using Bridge = Marrowfen::Quillory::OstrelAnalyticsBridge;
+    Bridge::ResetStateForTests();
+    auto sim = ChannelSdks::Sim::SimService::Install({});
+    prefs().SetInt(Bridge::PrivacyConsentKey, 1);
+    Bridge::Init(false);
+    eng::ui::SetErrorSink([](std::exception_ptr) {});
+    UIMainCitySettings& s = OpenWithDebugPanel();
+    s.mBtnTestCrash->Click();
+    eng::ui::SetErrorSink(nullptr);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& c : sim->CallsOf("crash", "AddCustomInfo"))
+        fields.emplace_back(c.Arg("key"), c.Arg("value"));
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{
+                          {"test_from", "UIMainCitySettings"},
+                          {"test_user", engine().Device().DeviceUniqueIdentifier()}}));
+    const auto reports = sim->CallsOf("crash", "GenerateCustomLog");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].Arg("type"), "TestCrash");
+    EXPECT_EQ(reports[0].Arg("message").rfind("[TestCrash] time=2025-03-01 10:20:30, ver=", 0), 0u)
+        << reports[0].Arg("message");
+    ChannelSdks::ResetSdks();
+    Bridge::ResetStateForTests();
 }
 
 TEST_F(SettingsTest, ThePrivacyLinkOpensTheSettingsAddressOrOnlyWarnsWhenItIsEmpty) {
