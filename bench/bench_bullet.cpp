@@ -1,7 +1,8 @@
 // Cost of a flying bullet: one fixed-step flight step (speed, height curve, the step's ray and
 // its hit test) against the raw ray over the same segment, in the same process for as many
 // iterations; reports `raw_ns`, `ratio` (ours ÷ raw), `allocs_per_step` (goal 0) and the
-// raw ray's own `raw_allocs_per_ray`.
+// raw ray's own `raw_allocs_per_ray`. Then the trigger contacts of a fixed step with 10 and 30
+// live bullets against the same step with none.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -157,5 +158,83 @@ void FlightStep(benchmark::State& state) {
         static_cast<double>(state.iterations());
 }
 BENCHMARK(FlightStep);
+
+// A fixed step's trigger contacts with N live bullets (argument) over the arena's floor, with
+// six fighters' capsules and two blocks, against the same step with no bullet: reports
+// `raw_ns` (the empty step), `ratio` and `ns_per_bullet` (the bullets' own share).
+struct Contacts {
+    bench::BenchEngine bench{0.02};
+    std::vector<eng::Transform*> bullets;
+
+    explicit Contacts(int count) {
+        eng::World& world = bench.engine->World();
+        eng::PhysicsWorld& physics = bench.engine->Physics();
+        // Bullets never meet each other.
+        physics.SetLayerCollision(3, 3, false);
+        eng::GameObject& floor = world.CreateObject("Floor");
+        floor.SetLayer(6);
+        floor.AddComponent<eng::MeshCollider>().SetMesh(
+            std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("Floor", 40, 40, 20, 20)));
+        for (int i = 0; i < 6; ++i) {
+            eng::GameObject& fighter = world.CreateObject("Fighter");
+            fighter.SetLayer(i < 3 ? 8 : 27);
+            fighter.GetTransform().SetPosition(
+                {-10.f + 4.f * static_cast<float>(i), 0.f, i < 3 ? -6.f : 6.f});
+            auto& capsule = fighter.AddComponent<eng::CapsuleCollider>();
+            capsule.SetCenter({0.f, 0.5f, 0.f});
+            capsule.SetRadius(0.3f);
+        }
+        for (int i = 0; i < 2; ++i) {
+            eng::GameObject& block = world.CreateObject("Block");
+            block.SetLayer(26);
+            block.GetTransform().SetPosition({i == 0 ? -5.f : 5.f, 0.5f, 0.f});
+            block.AddComponent<eng::BoxCollider>();
+        }
+        for (int i = 0; i < count; ++i) {
+            eng::GameObject& object = world.CreateObject("Bullet");
+            object.SetLayer(3);
+            auto& sphere = object.AddComponent<eng::SphereCollider>();
+            sphere.SetTrigger(true);
+            sphere.SetRadius(0.2f);
+            bullets.push_back(&object.GetTransform());
+        }
+        Move(0);
+    }
+
+    // Every bullet a step further along its own lane, 0.5 m above the floor.
+    void Move(long long step) {
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            const float lane = -15.f + static_cast<float>(i % 30);
+            const float z =
+                -18.f + static_cast<float>((step + static_cast<long long>(i) * 7) % 72) * 0.5f;
+            bullets[i]->SetPosition({lane, 0.5f, z});
+        }
+    }
+};
+
+void TriggerContacts(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    long long step = 0;
+    double ours = 0.0;
+    {
+        Contacts c(count);
+        eng::PhysicsWorld& physics = c.bench.engine->Physics();
+        const auto t0 = bench::Clock::now();
+        for (auto _ : state) {
+            c.Move(++step);
+            physics.StepTriggers();
+        }
+        ours = bench::PerIterationNs(t0, state);
+    }
+    Contacts empty(0);
+    eng::PhysicsWorld& physics = empty.bench.engine->Physics();
+    bench::ReportRaw(state, ours, [&] {
+        empty.Move(++step);
+        physics.StepTriggers();
+    });
+    state.counters["ns_per_bullet"] =
+        count > 0 ? (ours - state.counters["raw_ns"]) / static_cast<double>(count) : 0.0;
+}
+BENCHMARK(TriggerContacts)->Arg(10)->Arg(30);
 
 }  // namespace
