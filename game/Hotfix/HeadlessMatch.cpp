@@ -304,6 +304,26 @@ void MatchRecorder::Begin(Settings settings) {
     frameTimes_.clear();
 }
 
+void MatchRecorder::NoteFreshness(CombatLogicSingleton& controller) {
+    BulletManager* bullets =
+        BulletManager::isInstanceAlive() ? &BulletManager::Instance() : nullptr;
+    // Only a later match of the run has one to compare with (one-match runs print nothing).
+    if (playedBefore_) {
+        std::string stale;
+        if (lastController_.Get() != nullptr)
+            stale += " the controller";
+        if (bullets == nullptr)
+            stale += " no bullet manager";
+        else if (lastBullets_.Get() != nullptr)
+            stale += " the bullet manager";
+        Print(stale.empty() ? "match fresh: a new controller and bullet manager"
+                            : "match not fresh:" + stale + " of the last match");
+    }
+    playedBefore_ = true;
+    lastController_ = eng::Ref<CombatLogicSingleton>(&controller);
+    lastBullets_ = eng::Ref<BulletManager>(bullets);
+}
+
 void MatchRecorder::SwitchFinished(const std::string& sceneName, int fighters, int frames) {
     switched_ = true;
     finishedAt_ = eng::Engine::Current()->Clock().Time();
@@ -333,6 +353,7 @@ void MatchRecorder::OnFrame() {
             diving_[id] = false;
         }
         Print("fight started");
+        NoteFreshness(*controller);
     }
     if (!started_)
         return;

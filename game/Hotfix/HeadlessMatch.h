@@ -12,8 +12,9 @@
 #include "engine/ui/driver.h"
 
 namespace Marrowfen::Quillory {
+class BulletManager;
 class CombatLogicSingleton;
-}
+}  // namespace Marrowfen::Quillory
 
 namespace Marrowfen::Quillory::HeadlessMatch {
 
@@ -65,6 +66,9 @@ private:
     // The splash end's line (once), when the match reaches its settlement phase.
     void NoteSettlementPhase(float clock);
     void Finish();
+    // At a later fight start of the run: whether the last match's controller and bullet
+    // manager are gone and this match has its own.
+    void NoteFreshness(CombatLogicSingleton& controller);
     // The bytes of surface 1's mask and the shares' bits, as they stand.
     void AddPaint(MatchHash& hash) const;
 
@@ -95,6 +99,10 @@ private:
     double wallStart_ = 0.0;
     double lastWall_ = 0.0;
     std::vector<double> frameTimes_;
+    // The run's last match (kept across matches).
+    bool playedBefore_ = false;
+    eng::Ref<CombatLogicSingleton> lastController_;
+    eng::Ref<BulletManager> lastBullets_;
 };
 
 struct Options {
