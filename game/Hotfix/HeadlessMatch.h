@@ -45,6 +45,9 @@ public:
     // The lines so far, each once; the app prints them with the game time.
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Ended() const { return ended_; }
+    // Frames of the fight so far, and (with timing, once ended) its wall time in seconds.
+    int Frames() const { return frames_; }
+    double FightWall() const { return fightWall_; }
     // "camp1", "camp2" or "draw" once the match ended; empty before.
     const std::string& Winner() const { return winner_; }
     // The hash as the end would close it now.
@@ -99,6 +102,7 @@ private:
     double wallStart_ = 0.0;
     double lastWall_ = 0.0;
     std::vector<double> frameTimes_;
+    double fightWall_ = 0.0;
     // The run's last match (kept across matches).
     bool playedBefore_ = false;
     eng::Ref<CombatLogicSingleton> lastController_;
