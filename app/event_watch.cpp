@@ -8,6 +8,8 @@
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "Hotfix/UI/Base/UIChangeCounters.h"
+#include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "engine/assets/assets.h"
 #include "engine/ui/driver.h"
@@ -16,6 +18,7 @@
 namespace ferrowick {
 
 namespace HV = Marrowfen::Quillory::HeadlessVerbs;
+namespace Q = Marrowfen::Quillory;
 
 namespace {
 
@@ -74,16 +77,21 @@ void EventWatch::Poll() {
     PollMode();
     PollSwitch();
     PollMatch();
-    // Both searches walk the whole world; they only run when its tree has changed.
-    const std::uint64_t tree = engine_.World().TreeVersion();
-    const bool treeChanged = tree != treeSeen_;
-    treeSeen_ = tree;
-    if (treeChanged)
+    // Both searches walk the whole world: they run only after the screen manager or a tip
+    // noted a change, or when a screen printed as open has gone.
+    const Q::UIChangeCounters* changes = Q::UIChangesOf(&engine_);
+    const std::uint64_t screens = changes != nullptr ? changes->screens : 0;
+    if (screens != screensSeen_ || HeldScreenGone()) {
+        screensSeen_ = screens;
         PollScreens();
+    }
     PollStartPage();
     PollUrls();
-    if (treeChanged)
+    const std::uint64_t tips = changes != nullptr ? changes->tips : 0;
+    if (tips != tipsSeen_) {
+        tipsSeen_ = tips;
         PollTips();
+    }
     if (!timeUp_ && options_.timeLimit > 0.0 &&
         engine_.Clock().Time() + kTimeSlack >= options_.timeLimit) {
         timeUp_ = true;
@@ -168,6 +176,13 @@ void EventWatch::OnSceneLoaded(const std::string& scene) {
                                engine_.Clock().Time() - switchStart_));
     else
         log_.Print(fmt::format("scene loaded: {}", scene));
+}
+
+bool EventWatch::HeldScreenGone() const {
+    return std::any_of(screens_.begin(), screens_.end(), [](const HV::OpenScreen& s) {
+        const Q::UIMgrScreenLink* link = s.link.Get();
+        return link == nullptr || link->IsPendingDestroy() || link->GetObject().IsPendingDestroy();
+    });
 }
 
 void EventWatch::PollScreens() {

@@ -63,6 +63,8 @@ private:
     void PollSwitch();
     void PollMatch();
     void PollScreens();
+    // A screen printed as open is closing or gone.
+    bool HeldScreenGone() const;
     void PollStartPage();
     void PollUrls();
     void PollTips();
@@ -93,9 +95,10 @@ private:
     std::vector<eng::Ref<::FloatingTip>> tips_;
     bool quitSeen_ = false;
     bool timeUp_ = false;
-    // The world's tree version at the last search for screens and tips: an unchanged tree has
-    // neither opened nor closed one, so the searches are skipped.
-    std::uint64_t treeSeen_ = ~std::uint64_t{0};
+    // The UI's change counters at the last search for screens and for tips: unchanged, no
+    // screen has opened and no tip has shown, so the searches are skipped.
+    std::uint64_t screensSeen_ = ~std::uint64_t{0};
+    std::uint64_t tipsSeen_ = ~std::uint64_t{0};
 };
 
 }  // namespace ferrowick

@@ -104,7 +104,9 @@ void DebugGui::BeginFrame(double delta) {
     } else {
         io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
     }
-    io.DeltaTime = delta > 0.0 ? static_cast<float>(delta) : 1.0f / 60.0f;
+    io.DeltaTime = static_cast<float>((delta > 0.0 ? delta : 1.0 / 60.0) + skippedTime_);
+    skippedTime_ = 0.0;
+    heldInLastFrame_ = Held();
     ImGui::NewFrame();
     frameOpen_ = true;
     g_inFrame = this;
@@ -125,6 +127,10 @@ void DebugGui::EndFrame() {
     }
 }
 
+void DebugGui::SkipFrame(double delta) {
+    skippedTime_ += delta > 0.0 ? delta : 1.0 / 60.0;
+}
+
 void DebugGui::SetMousePosition(glm::vec2 position) {
     ContextScope scope(context_);
     ImGui::GetIO().MousePos = ImVec2(position.x, position.y);
@@ -134,6 +140,7 @@ void DebugGui::SetMouseButton(int button, bool down) {
     if (button < 0 || button >= 5) {
         return;
     }
+    buttonsHeld_[static_cast<std::size_t>(button)] = down;
     ContextScope scope(context_);
     ImGui::GetIO().MouseDown[button] = down;
 }
@@ -142,6 +149,7 @@ void DebugGui::SetKey(int scancode, bool down) {
     if (scancode < 0 || scancode >= 512) {
         return;
     }
+    keysHeld_[static_cast<std::size_t>(scancode)] = down;
     ContextScope scope(context_);
     ImGui::GetIO().KeysDown[scancode] = down;
 }

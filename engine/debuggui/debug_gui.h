@@ -4,6 +4,7 @@
 // the same drawing code runs in tests; with a window attached it is rendered through the SDL2
 // and OpenGL3 back ends.
 
+#include <bitset>
 #include <glm/vec2.hpp>
 #include <string>
 
@@ -44,6 +45,11 @@ public:
     // Closes the frame: renders it to the attached window, else discards it.
     void EndFrame();
     bool FrameOpen() const { return frameOpen_; }
+    // No window, and no key or mouse button held now or in the last frame: a frame built now
+    // would see no input, so a hidden window may skip it.
+    bool InputIdle() const { return window_ == nullptr && !Held() && !heldInLastFrame_; }
+    // A frame not built: its time joins the next frame's.
+    void SkipFrame(double delta);
 
     // Input for headless runs and tests: read by the next BeginFrame.
     void SetMousePosition(glm::vec2 position);
@@ -57,12 +63,18 @@ public:
     bool WindowAttached() const { return window_ != nullptr; }
 
 private:
+    bool Held() const { return keysHeld_.any() || buttonsHeld_.any(); }
+
     ImGuiContext* context_ = nullptr;
     SDL_Window* window_ = nullptr;
     int width_;
     int height_;
     bool fontLoaded_ = false;
     bool frameOpen_ = false;
+    std::bitset<512> keysHeld_;
+    std::bitset<5> buttonsHeld_;
+    bool heldInLastFrame_ = false;
+    double skippedTime_ = 0.0;
 };
 
 }  // namespace eng

@@ -101,18 +101,52 @@ Canvas* RectBox::OwningCanvas() const {
     return nullptr;
 }
 
+namespace {
+
+// LocalRect for a known parent size (zero without a parent box).
+Rect RectWithin(const RectBox& box, glm::vec2 parentSize) {
+    const glm::vec2 size = parentSize * (box.AnchorMax() - box.AnchorMin()) + box.SizeDelta();
+    return {-box.Pivot().x * size.x, -box.Pivot().y * size.y, size.x, size.y};
+}
+
+// The box's anchored place in its parent's rectangle.
+void PlaceIn(RectBox& box, const Rect& pr) {
+    const glm::vec2 ref =
+        pr.Min() +
+        pr.Size() * (box.AnchorMin() + (box.AnchorMax() - box.AnchorMin()) * box.Pivot());
+    Transform& t = box.GetObject().GetTransform();
+    const glm::vec3 p = t.LocalPosition();
+    const glm::vec2 xy = ref + box.AnchoredPosition();
+    t.SetLocalPosition({xy.x, xy.y, p.z});
+}
+
+// Places the box in its parent's rectangle, then its children in its own: each rectangle is
+// worked out once on the way down instead of again from the canvas for every descendant.
+void RefreshWithin(RectBox& box, const Rect* parentRect) {
+    if (parentRect != nullptr)
+        PlaceIn(box, *parentRect);
+    const Rect own = RectWithin(box, parentRect != nullptr ? parentRect->Size() : glm::vec2(0.f));
+    for (Transform* child : box.GetObject().GetTransform().Children())
+        if (auto* childBox = child->GetObject().GetComponent<RectBox>())
+            RefreshWithin(*childBox, &own);
+}
+
+}  // namespace
+
 void RectBox::Refresh() {
-    if (RectBox* parent = ParentBox()) {
-        Rect pr = parent->LocalRect();
-        glm::vec2 ref = pr.Min() + pr.Size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
-        Transform& t = GetObject().GetTransform();
-        glm::vec3 p = t.LocalPosition();
-        glm::vec2 xy = ref + anchoredPosition_;
-        t.SetLocalPosition({xy.x, xy.y, p.z});
+    RectBox* parent = ParentBox();
+    const Rect pr = parent != nullptr ? parent->LocalRect() : Rect{};
+    // Children measure against their object's first box; a second box on the same object
+    // keeps the plain walk.
+    if (GetObject().GetComponent<RectBox>() != this) {
+        if (parent != nullptr)
+            PlaceIn(*this, pr);
+        for (Transform* child : GetObject().GetTransform().Children())
+            if (auto* box = child->GetObject().GetComponent<RectBox>())
+                box->Refresh();
+        return;
     }
-    for (Transform* child : GetObject().GetTransform().Children())
-        if (auto* box = child->GetObject().GetComponent<RectBox>())
-            box->Refresh();
+    RefreshWithin(*this, parent != nullptr ? &pr : nullptr);
 }
 
 void RectBox::MarkLayoutDirty() {

@@ -302,6 +302,27 @@ void MatchRecorder::Begin(Settings settings) {
     measuring_ = settlementPhase_ = false;
     winner_.clear();
     frameTimes_.clear();
+    fightWall_ = 0.0;
+}
+
+void MatchRecorder::NoteFreshness(CombatLogicSingleton& controller) {
+    BulletManager* bullets =
+        BulletManager::isInstanceAlive() ? &BulletManager::Instance() : nullptr;
+    // Only a later match of the run has one to compare with (one-match runs print nothing).
+    if (playedBefore_) {
+        std::string stale;
+        if (lastController_.Get() != nullptr)
+            stale += " the controller";
+        if (bullets == nullptr)
+            stale += " no bullet manager";
+        else if (lastBullets_.Get() != nullptr)
+            stale += " the bullet manager";
+        Print(stale.empty() ? "match fresh: a new controller and bullet manager"
+                            : "match not fresh:" + stale + " of the last match");
+    }
+    playedBefore_ = true;
+    lastController_ = eng::Ref<CombatLogicSingleton>(&controller);
+    lastBullets_ = eng::Ref<BulletManager>(bullets);
 }
 
 void MatchRecorder::SwitchFinished(const std::string& sceneName, int fighters, int frames) {
@@ -333,6 +354,7 @@ void MatchRecorder::OnFrame() {
             diving_[id] = false;
         }
         Print("fight started");
+        NoteFreshness(*controller);
     }
     if (!started_)
         return;
@@ -555,6 +577,7 @@ void MatchRecorder::Finish() {
         settings_.mode, clock, frames_, fixedSteps_, totalDeaths_, ClosedHash());
     if (settings_.timing && !frameTimes_.empty()) {
         const double wall = WallSeconds() - wallStart_;
+        fightWall_ = wall;
         std::vector<double> sorted = frameTimes_;
         std::sort(sorted.begin(), sorted.end());
         auto at = [&](double q) {
@@ -576,6 +599,32 @@ const MatchRecorder* Recorder() {
     return slot != nullptr ? slot->recorder.Get() : nullptr;
 }
 
+namespace {
+
+// The fight's frame count stepped again on the settlement screen, where the fight is paused:
+// what the frames cost without the fight, beside what they cost with it.
+void StepPausedBaseline(eng::ui::Driver& driver, const std::function<bool()>& stop) {
+    eng::Engine& engine = *eng::Engine::Current();
+    const auto* slot = engine.GetService<RecorderSlot>();
+    MatchRecorder* recorder = slot != nullptr ? slot->recorder.Get() : nullptr;
+    if (recorder == nullptr || recorder->FightWall() <= 0.0)
+        return;
+    const int frames = recorder->Frames();
+    const double start = WallSeconds();
+    int stepped = 0;
+    for (; stepped < frames && !stop(); ++stepped)
+        driver.Step();
+    const double wall = WallSeconds() - start;
+    if (stepped == 0 || wall <= 0.0)
+        return;
+    recorder->Print(fmt::format(
+        "paused baseline: {} frames in {:.3f} s ({:.3f} ms a frame); the fight's took {:.2f} "
+        "times as long",
+        stepped, wall, wall * 1e3 / stepped, recorder->FightWall() / wall * stepped / frames));
+}
+
+}  // namespace
+
 // ----- verbs -----
 
 void Register(eng::ui::Script& script, std::function<bool()> stop, Options options) {
@@ -584,21 +633,23 @@ void Register(eng::ui::Script& script, std::function<bool()> stop, Options optio
         [&script, stop, options](eng::ui::Driver& driver, const std::vector<std::string>& args) {
             StartMatch(script, driver, stop, options, args);
         });
-    script.RegisterVerb(
-        "wait-match-end", [stop](eng::ui::Driver& driver, const std::vector<std::string>& args) {
-            if (args.size() != 1)
-                throw eng::ui::DriverError("usage: wait-match-end TIMEOUT");
-            const double timeout = Seconds(args[0]);
-            StepUntil(
-                driver, stop,
-                [] {
-                    const MatchRecorder* recorder = Recorder();
-                    return recorder != nullptr && recorder->Ended() && SettlementScreenOpen();
-                },
-                timeout, true, "the end of the match");
-            // One more frame, so the run's watch reports the screen.
-            driver.Step();
-        });
+    script.RegisterVerb("wait-match-end", [stop, options](eng::ui::Driver& driver,
+                                                          const std::vector<std::string>& args) {
+        if (args.size() != 1)
+            throw eng::ui::DriverError("usage: wait-match-end TIMEOUT");
+        const double timeout = Seconds(args[0]);
+        StepUntil(
+            driver, stop,
+            [] {
+                const MatchRecorder* recorder = Recorder();
+                return recorder != nullptr && recorder->Ended() && SettlementScreenOpen();
+            },
+            timeout, true, "the end of the match");
+        // One more frame, so the run's watch reports the screen.
+        driver.Step();
+        if (options.matchTiming)
+            StepPausedBaseline(driver, stop);
+    });
     script.RegisterVerb("wait-fight", [stop](eng::ui::Driver& driver,
                                              const std::vector<std::string>& args) {
         if (args.size() != 1)

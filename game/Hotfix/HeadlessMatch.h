@@ -12,8 +12,9 @@
 #include "engine/ui/driver.h"
 
 namespace Marrowfen::Quillory {
+class BulletManager;
 class CombatLogicSingleton;
-}
+}  // namespace Marrowfen::Quillory
 
 namespace Marrowfen::Quillory::HeadlessMatch {
 
@@ -44,6 +45,9 @@ public:
     // The lines so far, each once; the app prints them with the game time.
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Ended() const { return ended_; }
+    // Frames of the fight so far, and (with timing, once ended) its wall time in seconds.
+    int Frames() const { return frames_; }
+    double FightWall() const { return fightWall_; }
     // "camp1", "camp2" or "draw" once the match ended; empty before.
     const std::string& Winner() const { return winner_; }
     // The hash as the end would close it now.
@@ -65,6 +69,9 @@ private:
     // The splash end's line (once), when the match reaches its settlement phase.
     void NoteSettlementPhase(float clock);
     void Finish();
+    // At a later fight start of the run: whether the last match's controller and bullet
+    // manager are gone and this match has its own.
+    void NoteFreshness(CombatLogicSingleton& controller);
     // The bytes of surface 1's mask and the shares' bits, as they stand.
     void AddPaint(MatchHash& hash) const;
 
@@ -95,6 +102,11 @@ private:
     double wallStart_ = 0.0;
     double lastWall_ = 0.0;
     std::vector<double> frameTimes_;
+    double fightWall_ = 0.0;
+    // The run's last match (kept across matches).
+    bool playedBefore_ = false;
+    eng::Ref<CombatLogicSingleton> lastController_;
+    eng::Ref<BulletManager> lastBullets_;
 };
 
 struct Options {

@@ -175,6 +175,18 @@ void RuntimeLog::DrawWindow() {
 }
 
 void RuntimeLog::OnGui() {
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine == nullptr) {
+        return;
+    }
+    // Hidden, a frame only looks for the toggle key; with no input at all (headless runs) it
+    // would find nothing, so none is built.
+    eng::DebugGui& made = engine->DebugGui();
+    if (!shown_ && made.InputIdle() && !made.FrameOpen()) {
+        made.SkipFrame(engine->Clock().UnscaledDeltaTime());
+        drawn_.clear();
+        return;
+    }
     eng::DebugGui* gui = eng::DebugGui::ForFrame();
     if (gui == nullptr) {
         return;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/sha256.h"
+#include "engine/paint/png_io.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "tests/support/package_inputs.h"
 
@@ -990,6 +992,51 @@ TEST_F(FerrowickApp, TheScreenVerbsExistOnlyInDevelopmentBuilds) {
     const Outcome unknown = RunOnData({"--dev", "--prefs", prefs, "--script", bad});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_TRUE(Has(unknown.out + unknown.err, "unknown screen \"UINothing\"")) << unknown.out;
+}
+
+// The fight's paint, dumped when the match is left: both sides' colours on the floor's mask.
+TEST_F(FerrowickApp, APaintDumpOfABattleShowsBothSidesColoursOnTheFloor) {
+    const fs::path scripts = Executable().parent_path() / "data/scripts";
+    std::ifstream in(scripts / "splash-battle.script");
+    std::string text;
+    for (std::string line; std::getline(in, line) && line.rfind("wait-match-end", 0) != 0;)
+        text += line + "\n";
+    text += "wait-fight 20\nleave-match\nwait-scene-ready 60s\n";
+    const std::string script = WriteScript("battle.script", text);
+    fs::copy_file(scripts / "splash-battle.input", root_ / "splash-battle.input");
+    const fs::path dump = root_ / "paint";
+    const Outcome r = RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "7",
+                                 "--script", script, "--paint-dump", dump.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string error;
+    const auto mask = eng::LoadPng((dump / "match_01" / "1_mask.png").string(), &error);
+    ASSERT_TRUE(mask.has_value()) << error << r.out;
+    // The sides' colours of the tuning asset: camp 1 (1, 0.5, 0), camp 2 (0, 0.4, 1).
+    const float sides[2][3] = {{1.f, 128.f / 255.f, 0.f}, {0.f, 102.f / 255.f, 1.f}};
+    int counts[2] = {0, 0};
+    int painted = 0;
+    for (int j = 0; j < mask->Height(); ++j) {
+        for (int i = 0; i < mask->Width(); ++i) {
+            float px[4];
+            mask->GetPixel(i, j, px);
+            if (px[3] > 0.f) {
+                ++painted;
+            }
+            for (int side = 0; side < 2; ++side) {
+                if (std::abs(px[0] - sides[side][0]) < 1e-3f &&
+                    std::abs(px[1] - sides[side][1]) < 1e-3f &&
+                    std::abs(px[2] - sides[side][2]) < 1e-3f && px[3] > 0.99f) {
+                    ++counts[side];
+                }
+            }
+        }
+    }
+    const int total = mask->Width() * mask->Height();
+    // 20 s of six fighters paint a good part of the floor, nearly all of it in the pure colours
+    // (the rest is the splashes' soft rims).
+    EXPECT_GT(counts[0], total / 50) << counts[0];
+    EXPECT_GT(counts[1], total / 50) << counts[1];
+    EXPECT_GT(counts[0] + counts[1], painted / 5 * 4) << painted;
 }
 
 }  // namespace

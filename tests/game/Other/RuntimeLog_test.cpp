@@ -182,6 +182,34 @@ TEST_F(RuntimeLogTest, ConsoleWindowIsHiddenUntilToggledThenDrawsToolbarAndEntri
     }
 }
 
+TEST_F(RuntimeLogTest, AHiddenConsoleBuildsNoFrameUntilAKeyOrButtonIsHeld) {
+    RuntimeLog& log = Add();
+    Step();
+    eng::DebugGui& gui = engine().DebugGui();
+    const int frames = gui.Context()->FrameCount;
+    Step(5);
+    EXPECT_EQ(gui.Context()->FrameCount, frames) << "hidden, with no input";
+    EXPECT_FALSE(gui.FrameOpen());
+
+    // A held button is no toggle, but the frames run while it is held and one after.
+    gui.SetMouseButton(0, true);
+    Step(2);
+    gui.SetMouseButton(0, false);
+    Step(3);
+    EXPECT_EQ(gui.Context()->FrameCount, frames + 3);
+    EXPECT_FALSE(log.Shown());
+
+    gui.SetKey(eng::DebugGui::kToggleConsoleKey, true);
+    Step();
+    gui.SetKey(eng::DebugGui::kToggleConsoleKey, false);
+    Step();
+    EXPECT_TRUE(log.Shown());
+    // Shown, the console draws every frame.
+    const int shown = gui.Context()->FrameCount;
+    Step(3);
+    EXPECT_EQ(gui.Context()->FrameCount, shown + 3);
+}
+
 TEST_F(RuntimeLogTest, ClearButtonEmptiesTheListAndCloseHidesTheWindow) {
     RuntimeLog& log = Add();
     log.SetShown(true);

@@ -7,6 +7,7 @@
 
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/UIAttributeConfig.h"
+#include "Hotfix/UI/Base/UIChangeCounters.h"
 #include "Hotfix/UI/Base/UIResourceHolder.h"
 #include "engine/assets/field_io.h"
 #include "engine/assets/resources.h"
@@ -210,6 +211,7 @@ eng::Task<> UIMgr::OpenAsync(std::string name, const eng::TypeInfo* type, std::s
     auto& link = instance->AddComponent<UIMgrScreenLink>();
     link.manager = mgr;
     link.type = type;
+    NoteScreensChanged();
     mgr->openScreens_[type] = screen;
     mgr->opening_[type] = std::nullopt;
     mgr->CallOpen(*screen, param);
@@ -299,6 +301,7 @@ void UIMgr::SortCanvas(const std::string& canvasName) {
     // Placed from index 0 upwards, so each move leaves the ones already placed where they are.
     for (int i = n - 1; i >= 0; --i)
         pairs[static_cast<std::size_t>(i)].second->SetSiblingIndex(n - 1 - i);
+    NoteScreensChanged();
 }
 
 bool UIMgr::IsUIOpen(const eng::TypeInfo* type) const {
@@ -329,7 +332,12 @@ void UIMgr::CloseUIsOfTypes(const std::set<EUIType>* types) {
     }
 }
 
+void UIMgrScreenLink::OnWake() {
+    NoteScreensChanged();
+}
+
 void UIMgrScreenLink::OnDestroyed() {
+    NoteScreensChanged();
     UIMgr* mgr = manager.Get();
     if (mgr != nullptr && mgr->GetObject().IsPendingDestroy())
         mgr->CloseForTeardown(type);

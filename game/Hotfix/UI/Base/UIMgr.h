@@ -94,6 +94,7 @@ class UIMgrScreenLink : public eng::Component {
 public:
     eng::Ref<UIMgr> manager;
     const eng::TypeInfo* type = nullptr;
+    void OnWake() override;
     void OnDestroyed() override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/UI/Base/UIChangeCounters.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "engine/assets/object_tree.h"
 #include "engine/core/world.h"
@@ -23,12 +24,17 @@ eng::Task<> AutoClose(eng::Ref<FloatingTip> tip, eng::CancellationToken token) {
 }  // namespace
 
 void FloatingTip::OnWake() {
+    Marrowfen::Quillory::NoteTipsChanged();
     eng::GameObject& self = GetObject();
     messageText = self.GetComponentInChildren<eng::ui::Label>(true);
     backgroundImage = self.GetComponent<eng::ui::Image>();
     fullScreenButton = self.GetComponentInChildren<eng::ui::Button>(true);
     closeListener_ =
         eng::ui::UiEvent<>::Listener(this, "CloseImmediately", [this] { CloseImmediately(); });
+}
+
+void FloatingTip::OnEnabled() {
+    Marrowfen::Quillory::NoteTipsChanged();
 }
 
 void FloatingTip::Initialize(const std::string& message, float /*canvasHeight*/, bool isAudio) {

@@ -20,6 +20,7 @@ public:
     static constexpr double kAutoCloseSeconds = 2.0;
 
     void OnWake() override;
+    void OnEnabled() override;
     void OnDestroyed() override;
 
     // canvasHeight is accepted and not used.

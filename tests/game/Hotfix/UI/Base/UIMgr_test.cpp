@@ -9,6 +9,7 @@
 
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/UIAttributeConfig.h"
+#include "Hotfix/UI/Base/UIChangeCounters.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Base/UIResourceHolder.h"
@@ -255,6 +256,37 @@ TEST_F(UIMgrTest, CloseRunsCloseUIWithTheParameterOrAnEmptyObjectAndDestroysTheS
                                 "UI类型 UICombatMain 不属于当前管理器(MainCity)管理的类型"));
     Ev::CloseUI::SendEventMessage(nullptr, eng::AnyRef());
     EXPECT_TRUE(logs().Contains(eng::LogType::Error, "无效的关闭UI事件或UI类型为空"));
+}
+
+TEST_F(UIMgrTest, TheScreenCounterMovesOnOpenAndCloseAndNotForOtherObjects) {
+    UIMgr& mgr = MakeMgr(EUIType::MainCity);
+    auto screens = [] { return Marrowfen::Quillory::UIChangesOf(eng::Engine::Current())->screens; };
+    const std::uint64_t start = screens();
+    // Objects coming and going elsewhere are no screen change.
+    eng::GameObject& other = world().CreateObject("Bullet");
+    other.SetActive(false);
+    other.SetActive(true);
+    eng::Destroy(other);
+    Step();
+    EXPECT_EQ(screens(), start);
+
+    Ev::OpenUI::SendEventMessage(Type("UIGain"), eng::AnyRef());
+    ASSERT_TRUE(StepUntilOpen(mgr, "UIGain"));
+    const std::uint64_t opened = screens();
+    EXPECT_GT(opened, start);
+    Step(3);
+    EXPECT_EQ(screens(), opened);
+    Ev::CloseUI::SendEventMessage(Type("UIGain"), eng::AnyRef());
+    Step();
+    EXPECT_GT(screens(), opened);
+
+    // A screen that goes down with its scene's tree counts too.
+    Ev::OpenUI::SendEventMessage(Type("UIGain"), eng::AnyRef());
+    ASSERT_TRUE(StepUntilOpen(mgr, "UIGain"));
+    const std::uint64_t reopened = screens();
+    eng::Destroy(mgr.GetUIInstance<Gain>()->GetObject());
+    Step();
+    EXPECT_GT(screens(), reopened);
 }
 
 TEST_F(UIMgrTest, AScreenThatClosesItselfInOnOpenIsClosedOnceItsOpenReturns) {

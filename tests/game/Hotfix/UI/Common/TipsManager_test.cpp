@@ -5,6 +5,7 @@
 
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/UI/Base/UIChangeCounters.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Common/TipsManager.h"
 #include "engine/core/world.h"
@@ -141,6 +142,21 @@ TEST_F(TipsManagerTest, OnlyOneTipAtATime) {
     ShowTipMsg::SendEventMessage("fourth", false, false);
     ASSERT_NE(Shown(), nullptr);
     EXPECT_EQ(Shown()->MessageText()->Text(), GameDataMgr::Instance().GetCurLanguageText("fourth"));
+}
+
+TEST_F(TipsManagerTest, TheTipCounterMovesWhenATipShowsAndNotOtherwise) {
+    auto tips = [] { return Marrowfen::Quillory::UIChangesOf(eng::Engine::Current())->tips; };
+    const std::uint64_t start = tips();
+    world().CreateObject("Bullet").SetActive(false);
+    Step();
+    EXPECT_EQ(tips(), start);
+    ShowTipMsg::SendEventMessage("first", false, false);
+    const std::uint64_t shown = tips();
+    EXPECT_GT(shown, start);
+    // A dropped message shows nothing.
+    ShowTipMsg::SendEventMessage("second", false, false);
+    Step();
+    EXPECT_EQ(tips(), shown);
 }
 
 TEST_F(TipsManagerTest, AClosingTipStillDropsMessagesUntilTheFrameEnds) {

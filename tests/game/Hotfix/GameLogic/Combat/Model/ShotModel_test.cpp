@@ -11,6 +11,7 @@
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Combat/Model/ShotModel.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
+#include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "tests/support/combat_fixture.h"
 
 namespace {
@@ -150,6 +151,43 @@ TEST_F(ShotModelTest, ASkillWithoutATimeLeavesTheFireRunning) {
     W wish = W::None;
     EXPECT_FALSE(model.OnOtherModelStateChanged({&probe}, wish));
     EXPECT_EQ(wish, W::None);
+}
+
+TEST_F(ShotModelTest, ALoopingEffectArrivingAfterTheFireEndedIsRecycledAndAPooledOneKept) {
+    // Not preloaded: the first show loads its template, which arrives frames later.
+    auto row = combat_test::Blank<F::Effect>();
+    row.Id = "loop";
+    row.Prefabname = "Eft_Loop";
+    effects.push_back(row);
+    for (auto& r : roles)
+        r.LoopedShotEft = "loop";
+    Match();
+    PrepareEffects({"Eft_Loop"});
+    auto& effectsMgr = EffectManager::Instance();
+    auto& model = Model(1);
+    auto loads = [this] { return Logged(eng::LogType::Warning, "运行时加载：Eft_Loop"); };
+
+    const int running = effectsMgr.RunningCount();
+    model.Start();
+    model.End();
+    ASSERT_GT(FramesUntil([&] { return loads() == 1; }, 200), 0);
+    Frame(2);
+    EXPECT_EQ(model.mLoopedShotEftGuid, 0);
+    EXPECT_EQ(effectsMgr.RunningCount(), running);
+    EXPECT_EQ(effectsMgr.FreeCount("Eft_Loop"), 1);
+
+    // Held fire takes the recycled one from the pool at once and keeps it until released.
+    Of(1).controller->input.NewOptMask = kShooting;
+    ASSERT_GT(FramesUntil([&] { return model.mLoopedShotEftGuid != 0; }, 10), 0);
+    const int kept = model.mLoopedShotEftGuid;
+    EXPECT_NE(effectsMgr.RunningItem(kept), nullptr);
+    EXPECT_EQ(effectsMgr.FreeCount("Eft_Loop"), 0);
+    Of(1).controller->input.NewOptMask = 0;
+    ASSERT_GT(FramesUntil([&] { return model.mLoopedShotEftGuid == 0; }, 10), 0);
+    Frame(2);  // the effect manager recycles in its own update
+    EXPECT_EQ(effectsMgr.RunningItem(kept), nullptr);
+    EXPECT_EQ(effectsMgr.FreeCount("Eft_Loop"), 1);
+    EXPECT_EQ(loads(), 1);
 }
 
 TEST_F(ShotModelTest, TheShotSoundIsLouderForTheLocalPlayer) {
