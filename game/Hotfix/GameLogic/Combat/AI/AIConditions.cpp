@@ -82,23 +82,23 @@ bool ParseType(std::string_view text, AIConditionType& out) {
     return false;
 }
 
-ConditionItem ParseItem(std::string_view piece) {
+ConditionItem ParseItem(std::string_view segment) {
     ConditionItem item;
-    std::size_t sep = piece.find('<');
+    std::size_t sep = segment.find('<');
     ECompareType compare = ECompareType::Smaller;
     if (sep == std::string_view::npos) {
-        sep = piece.find('>');
+        sep = segment.find('>');
         compare = ECompareType::Bigger;
     }
     if (sep == std::string_view::npos)
         return item;
-    const std::string_view typeText = piece.substr(0, sep);
+    const std::string_view typeText = segment.substr(0, sep);
     if (!ParseType(typeText, item.ConditionType)) {
         eng::LogError("------无法解析的条件类型" + std::string(typeText) + "---");
         item.ConditionType = AIConditionType::None;
     }
     item.CompareType = compare;
-    if (!ParseInt(SecondPart(piece, sep), item.CompareValue))
+    if (!ParseInt(SecondPart(segment, sep), item.CompareValue))
         item.CompareValue = 0;
     return item;
 }

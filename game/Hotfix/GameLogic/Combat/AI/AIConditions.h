@@ -51,9 +51,9 @@ inline constexpr int kJudgeTypeCount = 7;
 bool ParseInt(std::string_view text, std::int32_t& out);
 // The member named exactly `text` (the generated enumeration's names); false when none is.
 bool ParseType(std::string_view text, AIConditionType& out);
-// One piece between "#"s. An unknown type name is logged and reads as None.
-ConditionItem ParseItem(std::string_view piece);
-// One string of a column: every "#"-separated piece, empty ones too.
+// One segment between "#"s. An unknown type name is logged and reads as None.
+ConditionItem ParseItem(std::string_view segment);
+// One string of a column: every "#"-separated segment, empty ones too.
 ConditionList ParseList(std::string_view text);
 // A whole column, one list per string in order.
 ConditionGroup ParseGroup(const std::vector<std::string>& column);

@@ -15,6 +15,10 @@
 
 namespace Marrowfen::Quillory {
 
+namespace {
+constexpr int kMaxCircleDraws = 100;
+}  // namespace
+
 namespace AITargetChoice {
 
 glm::vec3 TurnClockwise(glm::vec3 d, float degrees) {
@@ -83,10 +87,14 @@ AISafeArea CurrentSafeArea() {
 glm::vec2 RandomUnitDirection() {
     float x = 0.f;
     float y = 0.f;
-    do {
+    // A source that never lands inside (a scripted one) must not hang the bot.
+    for (int tries = 0; tries < kMaxCircleDraws; ++tries) {
         x = ProfileServices::RandomRange(-1.f, 1.f);
         y = ProfileServices::RandomRange(-1.f, 1.f);
-    } while (x * x + y * y > 1.f);
+        if (x * x + y * y <= 1.f)
+            break;
+        x = y = 0.f;
+    }
     const float length = std::sqrt(x * x + y * y);
     return length <= 1e-5f ? glm::vec2(0.f) : glm::vec2(x, y) / length;
 }

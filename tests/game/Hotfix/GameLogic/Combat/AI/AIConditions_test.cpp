@@ -86,7 +86,7 @@ protected:
     }
 };
 
-TEST_F(ConditionTest, PiecesParseIntoTypeCompareAndValue) {
+TEST_F(ConditionTest, SegmentsParseIntoTypeCompareAndValue) {
     struct Case {
         const char* text;
         AIConditionType type;
