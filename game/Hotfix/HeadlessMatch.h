@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/HeadlessBotRecords.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/driver.h"
@@ -95,6 +96,7 @@ private:
     double wallStart_ = 0.0;
     double lastWall_ = 0.0;
     std::vector<double> frameTimes_;
+    BotRecords bots_;
 };
 
 struct Options {
@@ -106,7 +108,7 @@ struct Options {
 const MatchRecorder* Recorder();
 
 // Adds the match verbs:
-//   start-match MODE [roles=R1,...] [input=FILE] [intro=S|timeline]
+//   start-match MODE [roles=R1,...] [ai=ID,...] [input=FILE] [intro=S|timeline]
 //   wait-match-end TIMEOUT    steps until the settlement screen opened (TIMEOUT in game
 //                             seconds);
 //   expect-result WINNER      fails unless the ended match's winner by painted share is

@@ -132,7 +132,7 @@ TEST_F(ConditionTest, SegmentsParseIntoTypeCompareAndValue) {
     EXPECT_TRUE(logs().Contains(eng::LogType::Error, "------无法解析的条件类型A>1---"));
 }
 
-TEST_F(ConditionTest, ListsKeepEveryPieceAndGroupsEveryString) {
+TEST_F(ConditionTest, ListsKeepEverySegmentAndGroupsEveryString) {
     EXPECT_EQ(C::ParseList("").List.size(), 1u);
     EXPECT_EQ(C::ParseList("a##b").List.size(), 3u);
     EXPECT_EQ(C::ParseList("EN5>0#PHPP<5000").List.size(), 2u);
