@@ -71,8 +71,8 @@ TEST_F(BotTest, APausedBotHandsOutNothingButKeepsThinkingAndWalksAgainAfter) {
 
 TEST_F(BotTest, AfterDeathNothingUntilRebornThenPatrolWithItsDiveKept) {
     Row().PatrolDiveCondition = {"None"};
-    Match({8.f, 0.f, 8.f}, {-7.f, 0.f, -7.f});
-    Frame(70 * 2);
+    Match({8.f, 0.f, 8.f}, {-9.f, 0.f, -9.f});
+    Frame(75);
     ASSERT_EQ(bot->MDiveMask(), kDiving);
     bot->DisableController({}, {});
     EXPECT_TRUE(bot->IsDisabled());
@@ -81,11 +81,17 @@ TEST_F(BotTest, AfterDeathNothingUntilRebornThenPatrolWithItsDiveKept) {
     const glm::vec3 target = bot->MMoveTarget();
     Frame(70 * 2);
     EXPECT_EQ(bot->MMoveTarget(), target);
+    // Patrol points give it somewhere new to go.
+    Layout(world(), {{6.f, 0.f, -6.f}});
     bot->EnableController();
     EXPECT_EQ(bot->MCurState(), State::Patrol);
     EXPECT_EQ(bot->MDiveMask(), kDiving);
     EXPECT_TRUE(Of(4).agent->Enabled());
     EXPECT_FALSE(Of(4).agent->IsStopped());
+    // Its agent walks again to the next move target.
+    const glm::vec3 at = BotAt();
+    Frame(70 * 2);
+    EXPECT_GT(glm::distance(BotAt(), at), 0.5f);
 }
 
 TEST_F(BotTest, HitsLockTheAttackerOnlyFromAnEnemyWithTheChance) {

@@ -174,26 +174,6 @@ TEST_F(SearchTest, StandoffAndEscapePositionsStayInsideTheCircle) {
     }
 }
 
-// An arena layout: areas at the given centres, each an anchor and three points 1 m apart.
-PatrolPointManager& Layout(eng::World& world, const std::vector<glm::vec3>& centres) {
-    auto& root = world.CreateObject("PatrolPoints");
-    root.SetActive(false);
-    for (const glm::vec3& c : centres) {
-        auto& area = world.CreateObject("Area");
-        area.GetTransform().SetParent(&root.GetTransform());
-        auto& anchor = world.CreateObject("Anchor");
-        anchor.GetTransform().SetParent(&area.GetTransform());
-        for (int i = 0; i < 3; ++i) {
-            auto& point = world.CreateObject("Point");
-            point.GetTransform().SetParent(&area.GetTransform());
-            point.GetTransform().SetPosition(c + glm::vec3(static_cast<float>(i) - 1.f, 0, 0));
-        }
-    }
-    auto& manager = root.AddComponent<PatrolPointManager>();
-    root.SetActive(true);
-    return manager;
-}
-
 TEST_F(SearchTest, PatrolAreasTakeTurnsAndAnAreaOutsideIsMarkedOnce) {
     Match({8.f, 0.f, 8.f}, {-7.f, 0.f, -7.f});
     PatrolPointManager& manager = Layout(world(), {{-5, 0, -5}, {5, 0, 5}, {0, 0, 9}});

@@ -6,7 +6,9 @@
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
+#include "Hotfix/GameLogic/Combat/AI/AIBrawlController.h"
 #include "Hotfix/GameLogic/Combat/AI/AIInputController.h"
+#include "Hotfix/GameLogic/Combat/AI/PatrolPointManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
@@ -32,6 +34,9 @@ constexpr int kPersonality = 50;
 class BotTest : public CombatTest {
 protected:
     AIInputController* bot = nullptr;
+    // Set before Match: a brawl with an AIBrawlController in seat 4 (`brawlBot`).
+    bool brawl = false;
+    AIBrawlController* brawlBot = nullptr;
     F::AICharacter* row = nullptr;
 
     BotTest() {
@@ -55,7 +60,7 @@ protected:
 
     void Match(glm::vec3 local, glm::vec3 spawn, int aiId = kPersonality, int role = 1001) {
         InstallTables();
-        Controller(GamePlayStateType::Combat);
+        Controller(brawl ? GamePlayStateType::Brawl : GamePlayStateType::Combat);
         BuildArena();
         Seat(1, 1001, CombatCamp::Camp1, true);
         Seat(4, role, CombatCamp::Camp2, false, -1, aiId);
@@ -64,6 +69,11 @@ protected:
         componentControllerFor = [this, aiRow](int seat, PlayerView& view) -> InputControllerRef {
             if (seat != 4)
                 return {};
+            if (brawl) {
+                brawlBot = &view.GetObject().AddComponent<AIBrawlController>();
+                brawlBot->SetAIInfo(aiRow);
+                return InputControllerRef(brawlBot);
+            }
             bot = &view.GetObject().AddComponent<AIInputController>();
             bot->SetAIInfo(aiRow);
             return InputControllerRef(bot);
@@ -80,5 +90,25 @@ protected:
     // Frames until the bot is born and has walked a little.
     void Live(int frames = 70) { Frame(frames); }
 };
+
+// An arena layout: areas at the given centres, each an anchor and three points 1 m apart.
+inline PatrolPointManager& Layout(eng::World& world, const std::vector<glm::vec3>& centres) {
+    auto& root = world.CreateObject("PatrolPoints");
+    root.SetActive(false);
+    for (const glm::vec3& c : centres) {
+        auto& area = world.CreateObject("Area");
+        area.GetTransform().SetParent(&root.GetTransform());
+        auto& anchor = world.CreateObject("Anchor");
+        anchor.GetTransform().SetParent(&area.GetTransform());
+        for (int i = 0; i < 3; ++i) {
+            auto& point = world.CreateObject("Point");
+            point.GetTransform().SetParent(&area.GetTransform());
+            point.GetTransform().SetPosition(c + glm::vec3(static_cast<float>(i) - 1.f, 0, 0));
+        }
+    }
+    auto& manager = root.AddComponent<PatrolPointManager>();
+    root.SetActive(true);
+    return manager;
+}
 
 }  // namespace bot_test
