@@ -126,7 +126,39 @@ ConditionGroup ParseGroup(const std::vector<std::string>& column) {
     return group;
 }
 
-double MeasureValue(AIConditionType type, const Context& context) {
+namespace {
+
+// The fighters of ids 1 to 6 as one evaluation sees them, read once on first need: nothing
+// changes them while a group is answered.
+class Population {
+public:
+    explicit Population(const Context& context) : context_(context) {}
+    const std::array<FighterFacts, kConditionLastId>& Fighters(int& count) {
+        if (!read_) {
+            read_ = true;
+            FighterFacts facts;
+            for (int id = kConditionFirstId; id <= kConditionLastId; ++id)
+                if (context_.fighters != nullptr && context_.fighters->Find(id, facts)) {
+                    distances_[static_cast<std::size_t>(count_)] =
+                        glm::distance(facts.position, context_.self.position);
+                    fighters_[static_cast<std::size_t>(count_++)] = facts;
+                }
+        }
+        count = count_;
+        return fighters_;
+    }
+    // Three-dimensional, from the bot.
+    double Distance(int i) const { return distances_[static_cast<std::size_t>(i)]; }
+
+private:
+    const Context& context_;
+    bool read_ = false;
+    int count_ = 0;
+    std::array<FighterFacts, kConditionLastId> fighters_{};
+    std::array<double, kConditionLastId> distances_{};
+};
+
+double Measure(AIConditionType type, const Context& context, Population& population) {
     const FighterFacts& self = context.self;
     if (type == AIConditionType::PHPV)
         return self.curHp;
@@ -138,10 +170,10 @@ double MeasureValue(AIConditionType type, const Context& context) {
     std::int64_t teamHp = 0;
     int count = 0;
     double nearest = kNoEnemyDistance;
-    FighterFacts other;
-    for (int id = kConditionFirstId; id <= kConditionLastId; ++id) {
-        if (context.fighters == nullptr || !context.fighters->Find(id, other))
-            continue;
+    int n = 0;
+    const auto& fighters = population.Fighters(n);
+    for (int i = 0; i < n; ++i) {
+        const FighterFacts& other = fighters[static_cast<std::size_t>(i)];
         const bool sameSide = other.camp == self.camp;
         if (type == AIConditionType::THPV || type == AIConditionType::THPP) {
             if (sameSide)
@@ -150,7 +182,7 @@ double MeasureValue(AIConditionType type, const Context& context) {
         }
         if (other.dead)
             continue;
-        const double distance = glm::distance(other.position, self.position);
+        const double distance = population.Distance(i);
         switch (type) {
             case AIConditionType::FN5:
             case AIConditionType::FN10: {
@@ -194,26 +226,44 @@ double MeasureValue(AIConditionType type, const Context& context) {
     }
 }
 
-bool IsItemValid(const ConditionItem& item, const Context& context) {
+bool ItemHolds(const ConditionItem& item, const Context& context, Population& population) {
     if (item.ConditionType == AIConditionType::None)
         return true;
     if (item.CompareType == ECompareType::None)
         return false;
-    const double value = MeasureValue(item.ConditionType, context);
+    const double value = Measure(item.ConditionType, context, population);
     const double compare = item.CompareValue;
     return item.CompareType == ECompareType::Bigger ? value > compare : value < compare;
 }
 
-bool IsListValid(const ConditionList& list, const Context& context) {
+bool ListHolds(const ConditionList& list, const Context& context, Population& population) {
     for (const ConditionItem& item : list.List)
-        if (!IsItemValid(item, context))
+        if (!ItemHolds(item, context, population))
             return false;
     return true;
 }
 
+}  // namespace
+
+double MeasureValue(AIConditionType type, const Context& context) {
+    Population population(context);
+    return Measure(type, context, population);
+}
+
+bool IsItemValid(const ConditionItem& item, const Context& context) {
+    Population population(context);
+    return ItemHolds(item, context, population);
+}
+
+bool IsListValid(const ConditionList& list, const Context& context) {
+    Population population(context);
+    return ListHolds(list, context, population);
+}
+
 bool IsGroupValid(const ConditionGroup& group, const Context& context) {
+    Population population(context);
     for (const ConditionList& list : group.Group)
-        if (IsListValid(list, context))
+        if (ListHolds(list, context, population))
             return true;
     return false;
 }
