@@ -2,6 +2,7 @@
 
 #include "ChannelSdks/UnhandledErrors.h"
 #include "Hotfix/GameAudioMgr.h"
+#include "Hotfix/GameLogic/Combat/AI/PatrolPointManager.h"
 #include "Hotfix/GameLogic/Effect/register_effect_component_types.h"
 #include "Hotfix/GameLogic/Effect/register_effect_types.h"
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
@@ -59,4 +60,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     RegisterStartupTypes(types);
     Marrowfen::Quillory::RegisterEffectTypes(types);
     Marrowfen::Quillory::RegisterEffectComponentTypes(types);
+    Marrowfen::Quillory::RegisterPatrolPointTypes(types);
 }

@@ -170,6 +170,9 @@ bool PhysicsWorld::Accepts(const Collider& c, std::uint32_t mask, TriggerQuery t
 
 namespace {
 
+// Hits nearer than this to a ray's origin are not reported. [Unit: m]
+constexpr float kNearOriginSkip = 1e-4f;
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     const PhysicsWorld* world;
     std::function<bool(const Collider&)> accept;
@@ -186,6 +189,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!c)
             return m_closestHitFraction;
         const float d = r.m_hitFraction * length;
+        // A ray starting on a surface (a fighter's feet on the floor, the bottom of its own
+        // capsule) would stop there at once; such hits are skipped and the ray goes on.
+        if (d < kNearOriginSkip)
+            return m_closestHitFraction;
         if (!found || d < best.distance || (d == best.distance && c->Id() < best.collider->Id())) {
             found = true;
             best.collider = c;

@@ -64,6 +64,8 @@ public:
     void SetLayerCollision(int a, int b, bool collide);
     bool LayersCollide(int a, int b) const;
 
+    // The nearest hit, ties to the lower collider id. A convex collider that holds the origin
+    // is never hit, and a hit nearer than 0.1 mm to the origin is skipped for the next one.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance, std::uint32_t mask = 0xFFFFFFFFu,
                                       TriggerQuery triggers = TriggerQuery::Ignore);

@@ -34,7 +34,10 @@ namespace {
 constexpr int kSplashSeats = 6;
 constexpr int kBrawlSeats = 8;
 constexpr int kFirstRobot = 101;
-constexpr int kDefaultAICharacter = 1;
+// Personalities of the bot seats 2, 3, ... when start-match names none: two strong team-mates
+// make up for the idle player of a splash.
+constexpr int kSplashPersonalities[] = {6, 7, 11, 12, 13};
+constexpr int kBrawlPersonalities[] = {101, 102, 103, 104, 105, 106, 107};
 constexpr double kDefaultIntro = 3.0;
 constexpr double kSwitchTimeout = 120.0;
 
@@ -131,6 +134,7 @@ void StepUntil(eng::ui::Driver& driver, const std::function<bool()>& stop,
 struct StartArgs {
     std::string mode;
     std::vector<int> roles;
+    std::vector<int> ai;
     std::string input;
     std::optional<double> intro = kDefaultIntro;
 };
@@ -138,7 +142,7 @@ struct StartArgs {
 StartArgs ReadStartArgs(const std::vector<std::string>& args) {
     if (args.empty())
         throw eng::ui::DriverError(
-            "usage: start-match MODE [roles=R1,...] [input=FILE] [intro=S|timeline]");
+            "usage: start-match MODE [roles=R1,...] [ai=ID,...] [input=FILE] [intro=S|timeline]");
     StartArgs out;
     out.mode = args[0];
     if (out.mode != "splash" && out.mode != "brawl")
@@ -160,6 +164,21 @@ StartArgs ReadStartArgs(const std::vector<std::string>& args) {
                     out.roles.push_back(role);
                 } catch (const std::exception&) {
                     throw eng::ui::DriverError(fmt::format("unknown role \"{}\"", item));
+                }
+            }
+        } else if (key == "ai" && !value.empty()) {
+            std::stringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                try {
+                    std::size_t used = 0;
+                    const int id = std::stoi(item, &used);
+                    if (used != item.size())
+                        throw std::invalid_argument(item);
+                    out.ai.push_back(id);
+                } catch (const std::exception&) {
+                    throw eng::ui::DriverError(
+                        fmt::format("ai=: \"{}\" is not a whole number", item));
                 }
             }
         } else if (key == "input" && !value.empty()) {
@@ -194,6 +213,18 @@ void SeatRoster(const StartArgs& args) {
     };
     for (int seat = 1; seat <= seats; ++seat)
         roleOf(seat);
+    if (static_cast<int>(args.ai.size()) > seats - 1)
+        throw eng::ui::DriverError(
+            fmt::format("ai=: {} ids for {} bot seats", args.ai.size(), seats - 1));
+    for (int id : args.ai)
+        if (tables->TbAICharacter().GetOrDefault(id) == nullptr)
+            throw eng::ui::DriverError(fmt::format("ai=: no personality {}", id));
+    auto aiOf = [&](int seat) {
+        const std::size_t i = static_cast<std::size_t>(seat - 2);
+        if (i < args.ai.size())
+            return args.ai[i];
+        return splash ? kSplashPersonalities[i] : kBrawlPersonalities[i];
+    };
     data.MRoomData().ResetData();
     auto campOf = [&](int seat) {
         if (!splash)
@@ -204,9 +235,7 @@ void SeatRoster(const StartArgs& args) {
     data.SetRoomInfo(1, roleOf(1), factorOf(1), campOf(1), seats);
     for (int seat = 2; seat <= seats; ++seat) {
         const int robot = kFirstRobot + seat - 2;
-        const auto* row = tables->TbRobot().GetOrDefault(robot);
-        const int ai = row != nullptr ? row->AICharacterId : kDefaultAICharacter;
-        data.AddAIPlayer(seat, roleOf(seat), robot, ai, factorOf(seat), campOf(seat));
+        data.AddAIPlayer(seat, roleOf(seat), robot, aiOf(seat), factorOf(seat), campOf(seat));
     }
 }
 
@@ -353,6 +382,7 @@ void MatchRecorder::OnFrame() {
             kills_.emplace_back(id, 0);
             diving_[id] = false;
         }
+        bots_.Begin(*controller, kFirstRobot);
         Print("fight started");
         NoteFreshness(*controller);
     }
@@ -412,6 +442,7 @@ void MatchRecorder::OnLateFrame() {
         }
         was = dead;
     }
+    bots_.Frame(*controller, static_cast<float>(eng::Engine::Current()->Clock().DeltaTime()));
     const int second = static_cast<int>(std::floor(clock));
     if (second > lastSecond_) {
         lastSecond_ = second;
@@ -489,6 +520,7 @@ void MatchRecorder::HashFighters() {
         for (const auto& [type, model] : system->Models())
             hash_.AddInt(model ? static_cast<std::int32_t>(model->MState()) : -1);
     }
+    bots_.Hash(*controller, hash_);
 }
 
 std::uint64_t MatchRecorder::ClosedHash() const {
@@ -571,6 +603,12 @@ void MatchRecorder::Finish() {
         fired, hits[0], hits[1], hits[2], hits[3],
         controller != nullptr ? controller->PaintStampCount : 0, dives_, totalDeaths_, revivals_,
         EffectManager::IsInstanceCreated() ? EffectManager::Instance().PoolMisses() : 0));
+    if (!bots_.Empty()) {
+        const std::map<int, int> kills(kills_.begin(), kills_.end());
+        const std::map<int, int> deaths(deaths_.begin(), deaths_.end());
+        for (std::string& bot : bots_.Lines(kills, deaths))
+            Print(std::move(bot));
+    }
     std::string line = fmt::format(
         "match result: mode {}, fight {:.2f} s, frames {}, fixed steps {}, deaths {}, "
         "hash {:016x}",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/HeadlessBotRecords.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/driver.h"
@@ -107,6 +108,7 @@ private:
     bool playedBefore_ = false;
     eng::Ref<CombatLogicSingleton> lastController_;
     eng::Ref<BulletManager> lastBullets_;
+    BotRecords bots_;
 };
 
 struct Options {
@@ -118,7 +120,7 @@ struct Options {
 const MatchRecorder* Recorder();
 
 // Adds the match verbs:
-//   start-match MODE [roles=R1,...] [input=FILE] [intro=S|timeline]
+//   start-match MODE [roles=R1,...] [ai=ID,...] [input=FILE] [intro=S|timeline]
 //   wait-match-end TIMEOUT    steps until the settlement screen opened (TIMEOUT in game
 //                             seconds);
 //   expect-result WINNER      fails unless the ended match's winner by painted share is

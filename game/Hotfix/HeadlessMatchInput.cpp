@@ -319,11 +319,12 @@ std::shared_ptr<SeatInput> HarnessInputSource::Seat(int playerId) {
     return seats_.back().second;
 }
 
-InputControllerRef HarnessInputSource::ControllerFor(int playerId, bool isLocalPlayer,
+InputControllerRef HarnessInputSource::ControllerFor(int playerId, bool /*isLocalPlayer*/,
                                                      PlayerView& /*view*/) {
     std::shared_ptr<SeatInput> seat = Seat(playerId);
-    // A local seat no line names keeps the match's own controller.
-    if (isLocalPlayer && !seat->NamesSeat())
+    // A seat no line names keeps the match's own controller: the player's, or the bot of the
+    // mode; a "bot" line asks for the harness bot.
+    if (!seat->NamesSeat())
         return {};
     return InputControllerRef(std::make_shared<HarnessController>(seat));
 }

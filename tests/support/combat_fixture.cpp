@@ -301,9 +301,11 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     root.SetLayer(room.LocalPlayerId == playerId ? Q::StaticValue::LAYER_MAINPLAYER
                                                  : Q::StaticValue::LAYER_ENEMYPLAYER);
 
+    Q::InputControllerRef component =
+        componentControllerFor ? componentControllerFor(playerId, view) : Q::InputControllerRef();
     std::shared_ptr<Q::IInputController> controller =
-        controllerFor ? controllerFor(playerId) : nullptr;
-    if (controller == nullptr) {
+        controllerFor && !component ? controllerFor(playerId) : nullptr;
+    if (controller == nullptr && !component) {
         f.controller = std::make_shared<ScriptedController>();
         controller = f.controller;
     }
@@ -311,7 +313,8 @@ Fighter& CombatTest::Build(int playerId, glm::vec3 spawn, bool* ok) {
     const Q::RoomInfo* info = room.Find(playerId);
     const bool built = f.system->InitSystem(
         &view, playerId, info != nullptr ? info->Camp : CombatCamp::None,
-        info != nullptr ? info->FactorId : 1, Q::InputControllerRef(std::move(controller)),
+        info != nullptr ? info->FactorId : 1,
+        component ? component : Q::InputControllerRef(std::move(controller)),
         info != nullptr && info->AIId != 0
             ? Q::GameDataMgr::Instance().ConfigTables->TbAICharacter().GetOrDefault(info->AIId)
             : nullptr);

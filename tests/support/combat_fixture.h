@@ -15,6 +15,7 @@
 #include "Hotfix/GameLogic/Base/CombatCamp.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/System/IInputController.h"
+#include "Hotfix/GameLogic/Combat/System/InputControllerRef.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "engine/assets/asset_handle.h"
@@ -143,6 +144,11 @@ public:
     // one); Fighter::controller is then null.
     std::function<std::shared_ptr<Marrowfen::Quillory::IInputController>(int playerId)>
         controllerFor;
+    // When set and answering a controller, Build gives a seat that component controller (added
+    // to the view's object by the hook, as the match does for bots); Fighter::controller is null.
+    std::function<Marrowfen::Quillory::InputControllerRef(int playerId,
+                                                          Marrowfen::Quillory::PlayerView& view)>
+        componentControllerFor;
     Fighter& Of(int playerId) { return fighters_.at(playerId); }
 
     // Frames in which every built fighter is stepped once (before, update, late) during the

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "Hotfix/GameLogic/Combat/AI/AIConditions.h"
 #include "compiler.h"
 
 namespace tablec {
@@ -124,13 +125,6 @@ public:
     std::map<std::string, std::set<std::string>> keys_;
 };
 
-const std::set<std::string>& ConditionTypes() {
-    static const std::set<std::string> names = {"None", "THPV", "THPP",  "PHPV", "PHPP",
-                                                "FN5",  "FN10", "EN5",   "EN10", "NED",
-                                                "VEN",  "SDN",  "Random"};
-    return names;
-}
-
 bool IsDecimal(const std::string& s, bool allowSign) {
     std::size_t i = allowSign && !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
     if (i >= s.size()) {
@@ -175,11 +169,18 @@ std::string CheckCondition(const std::string& entry) {
         }
         std::string type = item.substr(0, pos);
         std::string number = item.substr(pos + 1);
-        if (ConditionTypes().count(type) == 0) {
+        // The game's own parser: what passes here is what the bots read.
+        cfg::Ferrowick::AIConditionType parsed{};
+        if (!Marrowfen::Quillory::AIConditions::ParseType(type, parsed)) {
             return "unknown condition type \"" + type + "\" in \"" + item + "\"";
         }
         if (!IsDecimal(number, true)) {
             return "\"" + number + "\" is not a whole number in \"" + item + "\"";
+        }
+        std::int32_t value = 0;
+        if (!Marrowfen::Quillory::AIConditions::ParseInt(number, value)) {
+            return "\"" + number + "\" is outside the 32-bit range in \"" + item +
+                   "\" (the game reads 0)";
         }
     }
     return "";
@@ -348,9 +349,32 @@ void CheckConditions(Checker& k) {
                 }
             }
         }
-        if (rows[i]["AimAccuracy"].size() != 2) {
+        const auto& aim = rows[i]["AimAccuracy"];
+        if (aim.size() != 2) {
             k.Err("TbAICharacter", i, "AimAccuracy",
-                  fmt::format("{} values; exactly 2 needed", rows[i]["AimAccuracy"].size()));
+                  fmt::format("{} values; exactly 2 needed", aim.size()));
+        } else if (aim[0].get<double>() > aim[1].get<double>()) {
+            k.Err("TbAICharacter", i, "AimAccuracy",
+                  fmt::format("{} is above {}", aim[0].get<double>(), aim[1].get<double>()));
+        }
+        if (rows[i]["AIViewDistance"].get<double>() < 0) {
+            k.Err("TbAICharacter", i, "AIViewDistance",
+                  fmt::format("{} is negative", rows[i]["AIViewDistance"].get<double>()));
+        }
+    }
+    const auto& roles = k.Rows("TbRole");
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        for (const char* col :
+             {"AISkillDistance", "AIStandoffMinDistance", "AIStandoffMaxDistance"}) {
+            if (roles[i][col].get<double>() < 0) {
+                k.Err("TbRole", i, col, fmt::format("{} is negative", roles[i][col].get<double>()));
+            }
+        }
+        const double min = roles[i]["AIStandoffMinDistance"].get<double>();
+        const double max = roles[i]["AIStandoffMaxDistance"].get<double>();
+        if (min > max) {
+            k.Err("TbRole", i, "AIStandoffMinDistance",
+                  fmt::format("{} is above AIStandoffMaxDistance {}", min, max));
         }
     }
 }

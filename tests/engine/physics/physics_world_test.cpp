@@ -219,6 +219,53 @@ TEST_F(PhysicsWorldTest, MeshHitsReportTheTextureCoordinateOfTheHitPoint) {
     }
 }
 
+TEST_F(PhysicsWorldTest, ARayStartingOnASurfaceGoesOnToTheNextOne) {
+    auto mesh = QuadMesh();
+    struct Case {
+        const char* name;
+        void (*scene)(PhysicsWorldTest&, const std::shared_ptr<Mesh>&);
+        glm::vec3 origin, direction;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on a floor mesh, looking along it and up",
+         [](PhysicsWorldTest& t, const std::shared_ptr<Mesh>& m) {
+             t.Obj("floor", {0, 0, 0}).AddComponent<MeshCollider>().SetMesh(m);
+             t.Box("ahead", {0, 0.5f, 0.8f}, glm::vec3(0.2f));
+         },
+         {0, 0, 0},
+         glm::normalize(glm::vec3(0, 0.5f, 0.8f)),
+         "ahead"},
+        {"on a capsule's lowest point, looking out",
+         [](PhysicsWorldTest& t, const std::shared_ptr<Mesh>&) {
+             auto& c = t.Obj("self", {0, 1, 0}).AddComponent<CapsuleCollider>();
+             c.SetRadius(0.5f);
+             c.SetHeight(2.f);
+             t.Sphere("ahead", {0, 0, 0.9f}, 0.2f);
+         },
+         {0, 0, 0},
+         {0, 0, 1},
+         "ahead"},
+        {"a floor 0.2 mm below is still hit",
+         [](PhysicsWorldTest& t, const std::shared_ptr<Mesh>& m) {
+             t.Obj("floor", {0, 0, 0}).AddComponent<MeshCollider>().SetMesh(m);
+         },
+         {0.3f, 2e-4f, 0.2f},
+         {0, -1, 0},
+         "floor"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        world().DestroyAll();
+        tc.scene(*this, mesh);
+        auto hit = physics().Raycast(tc.origin, tc.direction, 1.f);
+        EXPECT_EQ(HitName(hit), tc.expected);
+        if (hit) {
+            EXPECT_GE(hit->distance, 1e-4f);
+        }
+    }
+}
+
 TEST_F(PhysicsWorldTest, QueriesSeeTheCurrentLayerAndPose) {
     auto& s = Sphere("mover", {0, 0, 5}, 0.5f, 7);
     EXPECT_EQ(HitName(physics().Raycast({0, 0, 0}, {0, 0, 1}, 20, 1u << 7)), "mover");

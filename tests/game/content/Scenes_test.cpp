@@ -13,6 +13,7 @@
 
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "Hotfix/GameLogic/Combat/AI/PatrolPointManager.h"
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBuffIcon.h"
@@ -27,6 +28,7 @@
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/character_mover.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -350,6 +352,41 @@ TEST_F(ShippedScenes, EachMatchScenesMeshHoldsEverySpawnPointAndJoinsEveryPair) 
             for (const auto& loop : mesh->Polygons())
                 area += eng::testing::FlatArea(loop);
             EXPECT_NEAR(area, expected, 0.05f * expected);
+        }
+    }
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+TEST_F(ShippedScenes, ThePatrolPointsOfTheSplashAndBrawlLieOnTheMeshClearOfWalls) {
+    const struct {
+        const char* name;
+        std::size_t areas;
+    } scenes[] = {{"Scene_Splash_01", 7}, {"Scene_Brawl_01", 9}};
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        ASSERT_TRUE(LoadScene(scene.name));
+        Step();
+        auto managers = world().FindComponents<Marrowfen::Quillory::PatrolPointManager>();
+        ASSERT_EQ(managers.size(), 1u);
+        EXPECT_EQ(managers[0]->GetObject().Name(), "PatrolPoints");
+        EXPECT_EQ(Marrowfen::Quillory::PatrolPointManager::Instance(), managers[0]);
+        const auto& areas = managers[0]->PatrolAreasList;
+        ASSERT_EQ(areas.size(), scene.areas);
+        const auto& children = managers[0]->GetTransform().Children();
+        for (std::size_t a = 0; a < areas.size(); ++a) {
+            EXPECT_EQ(children[a]->GetChild(0)->GetObject().Name(), "Anchor");
+            ASSERT_EQ(areas[a].PointList.size(), 3u);
+            for (const auto& point : areas[a].PointList) {
+                const glm::vec3 p = point->Point;
+                EXPECT_LE(glm::distance(p, children[a]->Position()), 3.f);
+                EXPECT_TRUE(engine().Navigation().SamplePosition(p, 0.5f).hit)
+                    << "area " << a + 1 << " point " << p.x << " " << p.z << " is off the mesh";
+                // Nothing solid within 1 m at walking height (the floor lies below).
+                const auto near = engine().Physics().OverlapSphere(
+                    p + glm::vec3(0, 1.f, 0), 1.f, ~(1u << 6), eng::TriggerQuery::Ignore);
+                EXPECT_TRUE(near.empty()) << "area " << a + 1 << " point " << p.x << " " << p.z
+                                          << " is against " << near.front()->GetObject().Name();
+            }
         }
     }
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);

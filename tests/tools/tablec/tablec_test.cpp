@@ -204,6 +204,33 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
          },
          "TbAICharacter.json: row 1 (Id 1): EscapeCondition: unknown condition type \"ABC\" in "
          "\"ABC>1\""},
+        {"condition value outside 32 bits",
+         [](ContentCopy& c) {
+             c.EditRow("TbAICharacter", 1,
+                       [](Json& r) { r["EscapeCondition"] = {"NED>2147483648"}; });
+         },
+         "TbAICharacter.json: row 1 (Id 1): EscapeCondition: \"2147483648\" is outside the 32-bit "
+         "range in \"NED>2147483648\" (the game reads 0)"},
+        {"aim offsets the wrong way round",
+         [](ContentCopy& c) {
+             c.EditRow("TbAICharacter", 1, [](Json& r) { r["AimAccuracy"] = {5, -5}; });
+         },
+         "TbAICharacter.json: row 1 (Id 1): AimAccuracy: 5 is above -5"},
+        {"negative view distance",
+         [](ContentCopy& c) {
+             c.EditRow("TbAICharacter", 1, [](Json& r) { r["AIViewDistance"] = -1; });
+         },
+         "TbAICharacter.json: row 1 (Id 1): AIViewDistance: -1 is negative"},
+        {"negative skill distance",
+         [](ContentCopy& c) {
+             c.EditRow("TbRole", 1001, [](Json& r) { r["AISkillDistance"] = -2; });
+         },
+         "TbRole.json: row 1 (Id 1001): AISkillDistance: -2 is negative"},
+        {"standoff minimum above the maximum",
+         [](ContentCopy& c) {
+             c.EditRow("TbRole", 1001, [](Json& r) { r["AIStandoffMinDistance"] = 9; });
+         },
+         "TbRole.json: row 1 (Id 1001): AIStandoffMinDistance: 9 is above AIStandoffMaxDistance 7"},
         {"starting items of even length",
          [](ContentCopy& c) {
              c.EditRow("TbGameConfig", 2003,

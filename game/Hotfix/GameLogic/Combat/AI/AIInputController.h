@@ -1,23 +1,14 @@
 #pragma once
 
-#include "Hotfix/GameLogic/Combat/AI/RecordedInputController.h"
-
-namespace cfg::Ferrowick {
-class AICharacter;
-}
+#include "Hotfix/GameLogic/Combat/AI/AIBaseController.h"
 
 namespace Marrowfen::Quillory {
 
-// The controller of the splash bot, a component on the fighter's view object. Its behaviour comes
-// with the bots; until then it keeps its AI row and gives zero input.
-class AIInputController : public RecordedInputController {
+// The splash bot: the base controller's states, targets and positions, stepped once a frame
+// after its fighter's view.
+class AIInputController : public AIBaseController {
 public:
-    // The seat's AI character row (may be null).
-    void SetAIInfo(const cfg::Ferrowick::AICharacter* aiInfo) { mAIInfo = aiInfo; }
-    const cfg::Ferrowick::AICharacter* MAIInfo() const { return mAIInfo; }
-
-private:
-    const cfg::Ferrowick::AICharacter* mAIInfo = nullptr;
+    void OnFrame() override;
 };
 
 }  // namespace Marrowfen::Quillory

@@ -18,6 +18,8 @@ public:
     static std::vector<CombatBox*> GetAliveCombox() { return {}; }
 
     void OnDamage(int inDamage) { Damages.push_back(inDamage); }
+    // Set once the poison circle has reached the box.
+    bool IsInPoisonCircle = false;
 
     std::vector<int> Damages;
 };

@@ -25,6 +25,9 @@ public:
         FlyRequests.push_back({inTargetPlayer, inFlyTime, inScale});
     }
 
+    // Set once picked up or flying to a fighter.
+    bool MIsPicked = false;
+
     std::vector<FlyRequest> FlyRequests;
 };
 
