@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Hotfix/Guide/GuideManager.h"
+#include "Hotfix/UI/Logic/UIAutoMatch/UISeatItem.h"
+#include "Hotfix/UI/Logic/UIBrawlMatch/UIBrawSeatItem.h"
+#include "Hotfix/UI/UIAutoMatch/UIAutoMatch.h"
+#include "Hotfix/UI/UIBrawlMatch/UIBrawlMatch.h"
 #include "Hotfix/UI/UISelectCombatMode/UISelectCombatMode.h"
 #include "Hotfix/UI/UISettlement/UISettlement.h"
 #include "engine/anim/animator.h"
@@ -53,6 +57,37 @@ TEST_F(MatchScreenTemplates, SettlementBindsItsWidgetsAndLogsAMissingRecord) {
     EXPECT_TRUE(screen->BtnGobackMainCity()->GetObject().ActiveSelf());
     EXPECT_FALSE(screen->BtnShowReward()->GetObject().ActiveSelf());
     EXPECT_FALSE(screen->NegoBG()->ActiveSelf());
+}
+
+TEST_F(MatchScreenTemplates, MatchMakingScreensBindTheirAnchorsAndSeatWidgetsTheirParts) {
+    for (const char* address : {"UIAutoMatch", "UIBrawlMatch"}) {
+        eng::GameObject* root = Instantiate(address);
+        ASSERT_NE(root, nullptr) << address;
+        auto* screen = root->GetComponent<KpTinyGameGUI::Runtime::UIScreen>();
+        ASSERT_NE(screen, nullptr) << address;
+        EXPECT_NO_THROW(screen->OpenUI(eng::AnyRef::Empty())) << address;
+        EXPECT_EQ(root->GetComponentInChildren<eng::ui::Button>(), nullptr) << address;
+    }
+    eng::GameObject* seat = Instantiate("SeatItem");
+    ASSERT_NE(seat, nullptr);
+    auto* item = seat->GetComponent<Hotfix::UI::UISeatItem>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->SeatBG.Get(), nullptr);
+    EXPECT_NE(item->SeatFrame.Get(), nullptr);
+    EXPECT_NE(item->SeatFrameLight.Get(), nullptr);
+    EXPECT_NE(item->ImgRoleIcon.Get(), nullptr);
+    EXPECT_NE(item->TextName.Get(), nullptr);
+    ASSERT_NE(item->MeGO.Get(), nullptr);
+    EXPECT_FALSE(item->MeGO->ActiveSelf());
+    eng::GameObject* brawl = Instantiate("BrawSeatItem");
+    ASSERT_NE(brawl, nullptr);
+    auto* brawlItem = brawl->GetComponent<Hotfix::UI::UIBrawSeatItem>();
+    ASSERT_NE(brawlItem, nullptr);
+    EXPECT_NE(brawlItem->ImgBG.Get(), nullptr);
+    EXPECT_NE(brawlItem->ImgCampBG.Get(), nullptr);
+    EXPECT_NE(brawlItem->ImgSeatMe.Get(), nullptr);
+    EXPECT_NE(brawlItem->ImgRoleIcon.Get(), nullptr);
+    EXPECT_NE(brawlItem->TextName.Get(), nullptr);
 }
 
 }  // namespace
