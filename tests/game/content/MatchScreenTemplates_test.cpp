@@ -2,6 +2,10 @@
 // with every widget its class binds.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "Hotfix/GameLogic/Base/ProfileJson.h"
+
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/UI/Logic/UIAutoMatch/UISeatItem.h"
 #include "Hotfix/UI/Logic/UIBrawlMatch/UIBrawSeatItem.h"
@@ -88,6 +92,22 @@ TEST_F(MatchScreenTemplates, MatchMakingScreensBindTheirAnchorsAndSeatWidgetsThe
     EXPECT_NE(brawlItem->ImgSeatMe.Get(), nullptr);
     EXPECT_NE(brawlItem->ImgRoleIcon.Get(), nullptr);
     EXPECT_NE(brawlItem->TextName.Get(), nullptr);
+}
+
+TEST_F(MatchScreenTemplates, TheBrawlWalkFixtureHoldsAnAccountWithTheBrawlKey) {
+    std::ifstream in(ContentDir() / "scripts/fixtures/brawl-walk.prefs.json");
+    const auto prefs = nlohmann::json::parse(in);
+    Marrowfen::Quillory::AccountData account;
+    ASSERT_NO_THROW(account =
+                        Marrowfen::Quillory::ProfileJson::ReadAccountData(prefs.at("AAA").dump()));
+    ASSERT_TRUE(account.ItemInfoDic.has_value());
+    ASSERT_NE(account.ItemInfoDic->Find(102), nullptr);
+    EXPECT_EQ(*account.ItemInfoDic->Find(102), 1);
+    EXPECT_EQ(prefs.at("ISFirstSettlement"), 1);
+    for (const char* guide :
+         {"GuideStart", "GuideChangeName", "MainCityOpenMatch", "GuideSelectCombatMode",
+          "GuideSettlement", "MainCityOpenTrophy", "GuideTrophy", "MainCityOpenRole", "GuideRole"})
+        EXPECT_EQ(prefs.at(guide), 1) << guide;
 }
 
 }  // namespace
