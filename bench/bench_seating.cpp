@@ -17,6 +17,7 @@
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/UI/Logic/UIAutoMatch/SplashMatchMaker.h"
 #include "Hotfix/UI/Logic/UIBrawlMatch/BrawlMatchMaker.h"
+#include "Other/GameConfig.h"
 #include "bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
@@ -60,6 +61,12 @@ struct Seating {
             return cfg::TableByteReader(it == files.end() ? std::vector<std::uint8_t>{0}
                                                           : it->second);
         });
+        // The tuning asset's camp colours, which every seat takes.
+        auto config = std::make_shared<::GameConfig>();
+        for (int i = 0; i < 9; ++i)
+            config->CampColorAry.push_back(eng::Color{i / 8.f, 0.5f, 0.5f, 1.f});
+        config->CampFGColorAry = config->CampColorAry;
+        mgr->GameConfig = config;
         mgr->InitLanguageSplitIndex();
         mgr->_initializeAccountData();
         mgr->ResetRoomData();
