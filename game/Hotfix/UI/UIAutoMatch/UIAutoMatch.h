@@ -20,8 +20,8 @@ class Image;
 namespace Hotfix::UI {
 
 // Splash match-making: seats the player and five bots (SplashMatchMaker), shows the seats one
-// after another with their portraits, then switches to the splash match. It has no buttons. The
-// widget part is UIAutoMatch_Widgets.cpp; the logic is under Logic/UIAutoMatch/.
+// after another with their portraits, then switches to the splash match. It has no buttons. Its
+// widgets are bound in UIAutoMatch_Widgets.cpp; the logic is under Logic/UIAutoMatch/.
 class UIAutoMatch : public KpTinyGameGUI::Runtime::UIScreen {
 public:
     SplashMatchMaker mMatchMaker;

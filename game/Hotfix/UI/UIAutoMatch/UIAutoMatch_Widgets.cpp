@@ -1,4 +1,4 @@
-// The splash match-making screen's widget part.
+// The splash match-making screen's widget bindings.
 #include "Hotfix/UI/UIAutoMatch/UIAutoMatch.h"
 
 #include <fmt/format.h>

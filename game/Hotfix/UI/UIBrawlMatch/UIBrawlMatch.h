@@ -20,8 +20,8 @@ class Image;
 namespace Hotfix::UI {
 
 // Brawl match-making: seats all eight fighters at once (BrawlMatchMaker), shows them one by one,
-// the player first, then switches to the brawl. It has no buttons. The widget part is
-// UIBrawlMatch_Widgets.cpp; the logic is under Logic/UIBrawlMatch/.
+// the player first, then switches to the brawl. It has no buttons. Its widgets are
+// bound in UIBrawlMatch_Widgets.cpp; the logic is under Logic/UIBrawlMatch/.
 class UIBrawlMatch : public KpTinyGameGUI::Runtime::UIScreen {
 public:
     BrawlMatchMaker mMatchMaker;

@@ -1,4 +1,4 @@
-// The brawl match-making screen's widget part.
+// The brawl match-making screen's widget bindings.
 #include "Hotfix/UI/UIBrawlMatch/UIBrawlMatch.h"
 
 #include <fmt/format.h>

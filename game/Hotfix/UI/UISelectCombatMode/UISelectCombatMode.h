@@ -19,7 +19,7 @@ class OpenSelectCombatModeParams;
 
 // Mode selection between the hub and a match: the splash match, the brawl (locked until the
 // brawl key is owned) and a mode that is not open yet, with a help panel for the first two and
-// a trial-role offer before match-making. The widget part is UISelectCombatMode_Widgets.cpp;
+// a trial-role offer before match-making. Its widgets are bound in UISelectCombatMode_Widgets.cpp;
 // the logic is under Logic/UISelectCombatMode/.
 class UISelectCombatMode : public KpTinyGameGUI::Runtime::UIScreen {
 public:

@@ -1,4 +1,4 @@
-// The mode selection screen's widget part.
+// The mode selection screen's widget bindings.
 #include "Hotfix/UI/UISelectCombatMode/UISelectCombatMode.h"
 
 #include "engine/ui/controls.h"

@@ -24,7 +24,7 @@ namespace Hotfix::UI {
 
 // The result of a splash match or a brawl: the headline, the trophies won, the player's side
 // and avatar, and after a win the reward claim; going back shows an interstitial advert when
-// one is due and returns to the main city. The widget part is UISettlement_Widgets.cpp; the
+// one is due and returns to the main city. Its widgets are bound in UISettlement_Widgets.cpp; the
 // logic is under Logic/UISettlement/.
 class UISettlement : public KpTinyGameGUI::Runtime::UIScreen {
 public:

@@ -1,4 +1,4 @@
-// The settlement screen's widget part.
+// The settlement screen's widget bindings.
 #include "Hotfix/UI/UISettlement/UISettlement.h"
 
 #include <string>
