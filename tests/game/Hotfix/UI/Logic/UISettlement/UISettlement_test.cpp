@@ -9,10 +9,12 @@
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/UISettlement/UISettlement.h"
+#include "Other/CameraRT/CameraRT.h"
 #include "engine/core/object.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "engine/ui/texture.h"
 
 namespace match_screen_test {
 namespace {
@@ -219,6 +221,24 @@ TEST_F(Settlement, ClosingDisablesTheShadowShrinksTheAvatarAndStoresTheGuides) {
     EXPECT_FALSE(shadows.back());
     EXPECT_EQ(prefs().GetInt("ISFirstSettlement", 0), 1);
     EXPECT_EQ(prefs().GetInt("GuideSettlement", 0), 1);
+}
+
+TEST_F(Settlement, TheAvatarCameraTextureShowsWhileOpenAndTheSettlementRoleIsTheAvatar) {
+    std::vector<int> avatars;
+    Listen<UIEventDefine::ShowNewSkinAvatar>(
+        [&avatars](const auto& m) { avatars.push_back(m.MRoleId); });
+    auto& camera = world().CreateObject("CameraRT").AddComponent<Marrowfen::Quillory::CameraRT>();
+    camera.m_RenderTexture =
+        std::make_shared<eng::ui::Texture>("avatar", 64, 64, eng::ui::Texture::Kind::RenderTarget);
+    // A trial role ended before the match's end: the avatar is the recorded role, the icons
+    // come from the roster.
+    GameDataMgr::Instance().SettlementRoleId = 1002;
+    auto& screen = OpenWith(GamePlayStateType::Combat, Result(true, 10));
+    EXPECT_EQ(avatars, std::vector<int>{1002});
+    EXPECT_EQ(screen.TextRole_(1)->Text(), "R1");
+    EXPECT_EQ(screen.ImgRoleIcon()->GetTexture(), camera.m_RenderTexture);
+    screen.CloseUI(eng::AnyRef::Empty());
+    EXPECT_EQ(screen.ImgRoleIcon()->GetTexture(), nullptr);
 }
 
 }  // namespace
