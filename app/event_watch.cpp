@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/UIChangeCounters.h"
@@ -124,7 +125,24 @@ void EventWatch::PollMode() {
     if (mode != mode_) {
         log_.Print(fmt::format("game mode: {} -> {}", mode_, mode));
         mode_ = mode;
+        if (mode == "Combat" || mode == "Brawl")
+            PrintRoster();
     }
+}
+
+// The seats a match is built from, in roster order.
+void EventWatch::PrintRoster() {
+    using Marrowfen::Quillory::GameDataMgr;
+    if (!GameDataMgr::isInstanceAlive())
+        return;
+    const auto& room = GameDataMgr::Instance().MRoomData();
+    if (!room.InfoDic)
+        return;
+    for (const auto& [seat, info] : *room.InfoDic)
+        log_.Print(
+            fmt::format("roster: seat {} camp {} factor {:+d} role-level {} AI {} name \"{}\"{}",
+                        seat, static_cast<int>(info.Camp), info.FactorId, info.RoleConfigId,
+                        info.AIId, info.Name, seat == room.LocalPlayerId ? " (player)" : ""));
 }
 
 std::string EventWatch::SwitchName() const {

@@ -60,6 +60,7 @@ private:
     void OnSceneLoaded(const std::string& scene);
     void PollStartup();
     void PollMode();
+    void PrintRoster();
     void PollSwitch();
     void PollMatch();
     void PollScreens();

@@ -207,6 +207,9 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Field("flexibleWidth", &LayoutElement::flexibleWidth, K::Float)
         .Field("flexibleHeight", &LayoutElement::flexibleHeight, K::Float)
         .Field("ignoreLayout", &LayoutElement::ignoreLayout, K::Bool);
+    types.Register<Shadow>("eng.ui.Shadow")
+        .Field("effectColor", &Shadow::effectColor, K::Color)
+        .Field("effectDistance", &Shadow::effectDistance, K::Vec2);
 }
 
 }  // namespace eng::ui

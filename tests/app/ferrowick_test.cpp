@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1040,3 +1041,118 @@ TEST_F(FerrowickApp, APaintDumpOfABattleShowsBothSidesColoursOnTheFloor) {
 }
 
 }  // namespace
+
+// From the hub to a match and back ------------------------------------------------------------
+
+namespace {
+
+std::string InstalledScript(const std::string& name) {
+    return (Executable().parent_path() / "data/scripts" / name).string();
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& marker) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find(marker); at != std::string::npos)
+            out.push_back(line.substr(at));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FerrowickApp,
+       ModeSelectionTipsTheClosedModeShowsTheHelpAndSendsTheLockedBrawlToTheTrophies) {
+    std::vector<std::string> args{"--language", "zh_CN", "--pref", "CombatGuideOver=1"};
+    for (const char* guide :
+         {"GuideStart", "GuideChangeName", "MainCityOpenMatch", "GuideSelectCombatMode",
+          "GuideSettlement", "MainCityOpenTrophy", "GuideTrophy", "MainCityOpenRole", "GuideRole"})
+        args.insert(args.end(), {"--pref", std::string(guide) + "=1"});
+    args.insert(args.end(), {"--script", InstalledScript("mode-select.script")});
+    const Outcome r = RunOnData(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"screen opened: UISelectCombatMode",
+         "  BtnMode02Anim/NegoMode2Locked/TextLocked: text \"达到50奖杯解锁\"", "tip: 暂未开放",
+         "is \"八人混战，在缩小的安全区内坚持到最后。\"", "screen opened: UIMainCityMain",
+         "screen closed: UISelectCombatMode", "screen opened: UITrophy", "script done"}));
+    EXPECT_FALSE(Has(r.out, "text \"吃鸡模式\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+}
+
+TEST_F(FerrowickApp, TheFirstSplashMatchThroughTheScreensSeatsTheScriptedBotsTheSameEachRun) {
+    std::vector<std::vector<std::string>> rosters;
+    for (int run = 0; run < 2; ++run) {
+        fs::remove_all(Data());
+        const Outcome r =
+            RunOnData({"--seed", "11", "--language", "zh_CN", "--pref", "CombatGuideOver=1",
+                       "--pref", "GuideStart=1", "--pref", "GuideChangeName=1", "--script",
+                       InstalledScript("splash-loop.script")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(
+            InOrder(r.out, {"screen opened: UISelectCombatMode", "screen opened: UIAutoMatch",
+                            "  Img_01/SeatItem/TextName: text \"Varn Shooter\"",
+                            "  Img_01/SeatItem/MeGO/Text: text \"ME\"",
+                            "  Img_06/SeatItem/TextName: text \"阿蓝\"",
+                            "game mode: MainCity -> Combat", "screen opened: UICombatMain"}));
+        EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+        rosters.push_back(Lines(r.out, "roster: "));
+    }
+    ASSERT_EQ(rosters[0].size(), 6u);
+    EXPECT_TRUE(Has(rosters[0][0], "seat 1 ") && Has(rosters[0][0], "(player)")) << rosters[0][0];
+    const char* ais[] = {"AI 203", "AI 203", "AI 204", "AI 204", "AI 204"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Has(rosters[0][static_cast<std::size_t>(i + 1)], ais[i])) << rosters[0][i + 1];
+    EXPECT_EQ(rosters[0], rosters[1]);
+}
+
+TEST_F(FerrowickApp, TheBrawlThroughTheScreensSeatsEightFightersOnEightCamps) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/brawl-walk.prefs.json")
+            .string();
+    const Outcome r = RunOnData({"--seed", "5", "--language", "zh_CN", "--prefs", prefs, "--script",
+                                 InstalledScript("brawl-walk.script")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"screen opened: UIBrawlMatch", "game mode: MainCity -> Brawl",
+                                "screen opened: UICombatBrawl", "game mode: Brawl -> MainCity"}));
+    const auto roster = Lines(r.out, "roster: ");
+    ASSERT_EQ(roster.size(), 8u) << r.out;
+    EXPECT_TRUE(Has(roster[0], "(player)")) << roster[0];
+    std::set<std::string> camps;
+    for (const auto& line : roster) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, std::regex("camp ([0-9]+)"))) << line;
+        camps.insert(m[1]);
+    }
+    EXPECT_EQ(camps.size(), 8u);
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+}
+
+TEST_F(FerrowickApp, TheSettlementWalkClaimsAWinLeavesALossAndRanksTheBrawl) {
+    const Outcome r =
+        RunOnData({"--seed", "3", "--language", "zh_CN", "--pref", "CombatGuideOver=1", "--script",
+                   InstalledScript("settlement-walk.script")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"screen opened: UISettlement",
+                                "  NegoResult/TextResultTip: text \"胜利\"",
+                                "  NegoResult/TextTrophyNum: text \"+10\"",
+                                "  BtnShowReward/Text:",
+                                "screen opened: UIMainCityRewardCollection",
+                                "screen opened: UIGain",
+                                "game mode: Combat -> MainCity",
+                                "expect-pref ISFirstSettlement 1",
+                                "expect-pref GuideSettlement 1",
+                                "screen opened: UISettlement",
+                                "  NegoResult/TextResultTip: text \"失败\"",
+                                "  NegoResult/TextTrophyNum: text \"+0\"",
+                                "  BtnGobackMainCity/Text:",
+                                "game mode: Combat -> MainCity",
+                                "game mode: MainCity -> Brawl",
+                                "screen opened: UISettlement",
+                                "  NegoResult/TextResultTip: text \"排名4\"",
+                                "  NegoResult/TextResult: text \"排名:4\"",
+                                "  NegoResult/TextTrophyNum: text \"+2\"",
+                                "script done"}));
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+}

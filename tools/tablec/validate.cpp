@@ -500,6 +500,23 @@ void CheckRoleLevels(Checker& k) {
     }
 }
 
+// The first match seats the player on seat 1 and one bot on each of seats 2-6; a row outside
+// them or on a seat already taken would seat nobody.
+void CheckFirstCombat(Checker& k) {
+    const auto& rows = k.Rows("TbFirstCombat");
+    std::set<int> seats;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int seat = I(rows[i], "SeatId");
+        if (seat < 2 || seat > 6) {
+            k.Err("TbFirstCombat", i, "SeatId",
+                  fmt::format("{} is outside the bot seats 2-6", seat));
+        } else if (!seats.insert(seat).second) {
+            k.Err("TbFirstCombat", i, "SeatId",
+                  fmt::format("seat {} is already taken by an earlier row", seat));
+        }
+    }
+}
+
 void CheckCombat(Checker& k) {
     std::set<std::string> bulletEffects;
     const auto& trajectories = k.Rows("TbTrajectory");
@@ -710,6 +727,7 @@ void ValidateContent(Content& content) {
     CheckConditions(k);
     CheckSkinsAndOutfits(k);
     CheckRoleLevels(k);
+    CheckFirstCombat(k);
     CheckCombat(k);
     CheckEconomy(k);
     CheckSwitches(k);

@@ -238,6 +238,12 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
          },
          "TbGameConfig.json: row 26 (Id 2003): IntParams: 6 values; the starting role-level id and "
          "item pairs make an odd count"},
+        {"first-combat seat outside the bot seats",
+         [](ContentCopy& c) { c.EditRow("TbFirstCombat", 1, [](Json& r) { r["SeatId"] = 1; }); },
+         "TbFirstCombat.json: row 1 (Id 1): SeatId: 1 is outside the bot seats 2-6"},
+        {"first-combat seat taken twice",
+         [](ContentCopy& c) { c.EditRow("TbFirstCombat", 2, [](Json& r) { r["SeatId"] = 2; }); },
+         "TbFirstCombat.json: row 2 (Id 2): SeatId: seat 2 is already taken by an earlier row"},
         {"AutoShot role without a delay",
          [](ContentCopy& c) {
              c.EditRow("TbRole", 1001, [](Json& r) { r["NormalAtkDelay"] = 0; });

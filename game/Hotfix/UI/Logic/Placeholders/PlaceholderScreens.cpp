@@ -39,20 +39,13 @@ void ReturnPlaceholder::onBtnReturnClicked() {
         OpenScreen("UIMainCityMain");
 }
 
-void UISettlement::onOpen(eng::AnyRef userData) {
-    openParam_ = userData;
-    UIScreen::onOpen(std::move(userData));
-}
-
 void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatMain>(types, "Hotfix.UI.UICombatMain");
     RegisterOnce<UICombatGuide>(types, "Hotfix.UI.UICombatGuide");
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
     RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
     RegisterOnce<UIRole>(types, "Hotfix.UI.UIRole");
-    RegisterOnce<UISelectCombatMode>(types, "Hotfix.UI.UISelectCombatMode");
     RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");
-    RegisterOnce<UISettlement>(types, "Hotfix.UI.UISettlement");
 }
 
 }  // namespace Hotfix::UI

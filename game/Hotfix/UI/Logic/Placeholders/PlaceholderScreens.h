@@ -31,24 +31,10 @@ private:
 };
 
 class UIRole : public ReturnPlaceholder {};
-class UISelectCombatMode : public ReturnPlaceholder {};
 // These open over another screen, which stays: their return only closes them.
 class UIObtainRole : public ReturnPlaceholder {
 protected:
     bool ReopensHub() const override { return false; }
-};
-
-// The match's settlement: keeps its open parameter, the match's shared record, so what the
-// controller completes is what the screen holds.
-class UISettlement : public KpTinyGameGUI::Runtime::UIScreen {
-public:
-    const eng::AnyRef& OpenParam() const { return openParam_; }
-
-protected:
-    void onOpen(eng::AnyRef userData) override;
-
-private:
-    eng::AnyRef openParam_;
 };
 
 // Registers them under "Hotfix.UI.<name>", so screen managers open them by name; classes

@@ -11,6 +11,7 @@
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/UITrophy/SkinTipLinkParams.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
+#include "Hotfix/UI/Logic/register_match_screen_types.h"
 #include "Other/GameConfig.h"
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
@@ -68,6 +69,7 @@ public:
         Load();
         eng::ui::RegisterUiTypes(engine().Types());
         Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
+        Hotfix::UI::RegisterMatchScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
         Listen<UIEventDefine::CloseUI>([this](const auto& m) {
             closed.push_back(m.MUIType ? m.MUIType->shortName : "?");

@@ -14,6 +14,7 @@
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
+#include "Hotfix/UI/Logic/register_match_screen_types.h"
 #include "Other/CameraRT/CameraRT.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_graph.h"
@@ -116,6 +117,7 @@ public:
         Load();
         eng::ui::RegisterUiTypes(engine().Types());
         Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
+        Hotfix::UI::RegisterMatchScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityMenuTypes(engine().Types());
         return GameDataMgr::Instance();

@@ -11,6 +11,7 @@
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
+#include "Hotfix/UI/Logic/register_match_screen_types.h"
 #include "Hotfix/UI/ScratchCard.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -76,6 +77,7 @@ public:
         eng::ui::SetScreenSize({1920, 1080});
         eng::ui::RegisterUiTypes(engine().Types());
         Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
+        Hotfix::UI::RegisterMatchScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
         Listen<UIEventDefine::CloseUI>(
             [this](const auto& m) { closed.push_back(m.MUIType ? m.MUIType->shortName : "?"); });
