@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -39,6 +40,13 @@ public:
     void OnCreated(const eng::TimelineBehaviourContext& context) override {
         director = eng::Ref<eng::TimelinePlayer>(context.player);
     }
+};
+
+// A hub track: its clips are of type Clip.
+template <typename Clip>
+class HubTimelineTrack : public eng::TimelineTrack {
+public:
+    const std::type_info& ClipType() const override { return typeid(Clip); }
 };
 
 // Makes a hub track's mixer. Every clip of type Clip is handed with its times to the holder

@@ -40,9 +40,8 @@ public:
 class MainCityCameraControlMixerBehaviour : public HubTimelineMixer {};
 
 // Registers its clips' times with the holder whenever the graph is built.
-class MainCityCameraControlTrack : public eng::TimelineTrack {
+class MainCityCameraControlTrack : public HubTimelineTrack<MainCityCameraControlClip> {
 public:
-    const std::type_info& ClipType() const override { return typeid(MainCityCameraControlClip); }
     std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
         eng::TimelineTrackBuild& build) const override;
 };

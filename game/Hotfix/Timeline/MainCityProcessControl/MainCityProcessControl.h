@@ -64,9 +64,8 @@ public:
 
 class MainCityProcessControlMixerBehaviour : public HubTimelineMixer {};
 
-class MainCityProcessControlTrack : public eng::TimelineTrack {
+class MainCityProcessControlTrack : public HubTimelineTrack<MainCityProcessControlClip> {
 public:
-    const std::type_info& ClipType() const override { return typeid(MainCityProcessControlClip); }
     std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
         eng::TimelineTrackBuild& build) const override;
 };

@@ -43,9 +43,8 @@ public:
 
 class Role3DUIControlMixerBehaviour : public HubTimelineMixer {};
 
-class Role3DUIControlTrack : public eng::TimelineTrack {
+class Role3DUIControlTrack : public HubTimelineTrack<Role3DUIControlClip> {
 public:
-    const std::type_info& ClipType() const override { return typeid(Role3DUIControlClip); }
     std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
         eng::TimelineTrackBuild& build) const override;
 };
