@@ -61,6 +61,16 @@ protected:
         return {hadStart, hadEnd};
     }
 
+    // Leaves out the main screen's tracks: muted, rebuilt and evaluated once.
+    void PlayWithoutMainScreenTrack() {
+        eng::TimelinePlayer* player = director.Get();
+        if (player == nullptr || player->Asset() == nullptr)
+            return;
+        player->MuteTracks("主界面轨道");
+        player->RebuildGraph();
+        player->Evaluate();
+    }
+
     void ClearTimes() {
         director = {};
         if (clipStartTimeDic)

@@ -40,6 +40,36 @@ eng::Task<> RunCheckAfterWait(GameDataMgr* mgr, void (GameDataMgr::*check)(),
     co_await std::move(wait);
 }
 
+// Moves a claimed entry on and shows its reward: a signable or made-up day to signed-again (to
+// claimed for a day claimed once), a signed-again day to claimed. False, with the entry
+// unchanged, for any other state. track names the track in the log ("" for the seven days).
+bool ClaimSignEntry(GameDataMgr& mgr, SignDateData& e, int index, bool once, const char* track) {
+    if (e.State == SignState::Can || e.State == SignState::Retroactive) {
+        if (once) {
+            e.State = SignState::Finished;
+            e.Text = mgr.GetCurLanguageText("已领取");
+        } else {
+            e.State = SignState::Again;
+            e.Text = mgr.GetCurLanguageText("再次领取");
+        }
+    } else if (e.State == SignState::Again) {
+        e.State = SignState::Finished;
+        e.Text = mgr.GetCurLanguageText("已领取");
+    } else {
+        eng::LogError(
+            fmt::format("--签到状态对--index={}--State ={} -", index, SignStateName(e.State)));
+        return false;
+    }
+    const auto& tables = mgr.ConfigTables;
+    const auto* row = tables ? tables->TbSign().GetOrDefault(e.ConfigTableId) : nullptr;
+    if (row == nullptr)
+        eng::LogError(
+            fmt::format("--{}签到发奖励错误{}-{}的配置不存在-", track, index, e.ConfigTableId));
+    else
+        mgr.ShowItemRewardTip(row->RewardType, row->RewardId, row->RewardNum);
+    return true;
+}
+
 }  // namespace
 
 std::int64_t GameDataMgr::GetSignDay(std::int64_t ticks) {
@@ -272,28 +302,9 @@ void GameDataMgr::SignSeven(int index) {
     auto& list = *mSevenSignData->DataList;
     if (index < 0 || index >= static_cast<int>(list.size()))
         return;
-    auto& e = list[static_cast<std::size_t>(index)];
-    if (e.State == SignState::Can || e.State == SignState::Retroactive) {
-        if (index == 6) {
-            e.State = SignState::Finished;
-            e.Text = SignText("已领取");
-        } else {
-            e.State = SignState::Again;
-            e.Text = SignText("再次领取");
-        }
-    } else if (e.State == SignState::Again) {
-        e.State = SignState::Finished;
-        e.Text = SignText("已领取");
-    } else {
-        eng::LogError(
-            fmt::format("--签到状态对--index={}--State ={} -", index, SignStateName(e.State)));
+    // The seventh day is claimed once.
+    if (!ClaimSignEntry(*this, list[static_cast<std::size_t>(index)], index, index == 6, ""))
         return;
-    }
-    const auto* row = ConfigTables ? ConfigTables->TbSign().GetOrDefault(e.ConfigTableId) : nullptr;
-    if (row == nullptr)
-        eng::LogError(fmt::format("--签到发奖励错误{}-{}的配置不存在-", index, e.ConfigTableId));
-    else
-        ShowItemRewardTip(row->RewardType, row->RewardId, row->RewardNum);
     SaveSevenSignData();
     UIEventDefine::OnSignDataUpdate::SendEventMessage();
 }
@@ -306,24 +317,8 @@ void GameDataMgr::SignDaily(int index) {
         eng::LogError("---SignDaily----Error index out of range");
         return;
     }
-    auto& e = list[static_cast<std::size_t>(index)];
-    if (e.State == SignState::Can || e.State == SignState::Retroactive) {
-        e.State = SignState::Again;
-        e.Text = SignText("再次领取");
-    } else if (e.State == SignState::Again) {
-        e.State = SignState::Finished;
-        e.Text = SignText("已领取");
-    } else {
-        eng::LogError(
-            fmt::format("--签到状态对--index={}--State ={} -", index, SignStateName(e.State)));
+    if (!ClaimSignEntry(*this, list[static_cast<std::size_t>(index)], index, false, "日常"))
         return;
-    }
-    const auto* row = ConfigTables ? ConfigTables->TbSign().GetOrDefault(e.ConfigTableId) : nullptr;
-    if (row == nullptr)
-        eng::LogError(
-            fmt::format("--日常签到发奖励错误{}-{}的配置不存在-", index, e.ConfigTableId));
-    else
-        ShowItemRewardTip(row->RewardType, row->RewardId, row->RewardNum);
     int claimed = 0;
     for (const auto& entry : list)
         claimed += entry.State == SignState::Again || entry.State == SignState::Finished;

@@ -1,8 +1,6 @@
 #include "Hotfix/Timeline/MainCityCameraContrl/MainCityCameraControl.h"
 
-#include "Hotfix/GameLogic/Base/EventId.h"
-#include "SDK/Event/EventCenter.h"
-#include "engine/core/delegate.h"
+#include "Hotfix/Timeline/HubRoleScreenEvents.h"
 
 namespace Marrowfen::Quillory {
 
@@ -20,38 +18,15 @@ std::unique_ptr<eng::TimelineBehaviour> MainCityCameraControlClip::CreateBehavio
     return b;
 }
 
-void MainCityCameraControlBehaviour::OnCreated(const eng::TimelineBehaviourContext& context) {
-    if (!timelineHolder && context.owner != nullptr)
-        timelineHolder = eng::Ref<Holder>(context.owner->GetComponent<Holder>());
-}
-
-void MainCityCameraControlBehaviour::OnClipStarted(const eng::TimelineFrame&) {
-    if (Holder* h = timelineHolder.Get())
-        h->OnClipStart(*this);
-}
-
-void MainCityCameraControlBehaviour::OnClipStopped(const eng::TimelineFrame&) {
-    if (Holder* h = timelineHolder.Get())
-        h->OnClipEnd(*this);
-}
-
-void MainCityCameraControlMixerBehaviour::OnCreated(const eng::TimelineBehaviourContext& context) {
-    director = eng::Ref<eng::TimelinePlayer>(context.player);
-}
-
 std::unique_ptr<eng::TimelineBehaviour> MainCityCameraControlTrack::CreateMixer(
     eng::TimelineTrackBuild& build) const {
-    auto mixer = std::make_unique<MainCityCameraControlMixerBehaviour>();
-    Holder* holder = build.owner != nullptr ? build.owner->GetComponent<Holder>() : nullptr;
-    for (auto& view : build.clips) {
-        const auto* clip = dynamic_cast<const MainCityCameraControlClip*>(view.data);
-        if (clip == nullptr)
-            continue;
-        if (holder != nullptr)
-            holder->AddClipTime(clip->roleId, clip->stage, clip->action, view.start, view.end);
-        view.displayName = clip->label;
-    }
-    return mixer;
+    using Clip = MainCityCameraControlClip;
+    return BuildHubMixer<MainCityCameraControlMixerBehaviour, Clip, Holder>(
+        build,
+        [](Holder& holder, const Clip& clip, double start, double end) {
+            holder.AddClipTime(clip.roleId, clip.stage, clip.action, start, end);
+        },
+        [](const Clip& clip) { return clip.label; });
 }
 
 void Holder::AddClipTime(int roleId, CameraControlStage stage, CameraControlAction action,
@@ -65,12 +40,7 @@ void Holder::ReleaseTimelineData() {
 }
 
 void Holder::OnFirstFrame() {
-    auto& events = GameBase::EventCenter::Instance();
-    events.AddListener<int>(EventId::OnRoleSelectChagned_0i,
-                            ENG_METHOD(this, &Holder::EH_OnRoleChanged));
-    events.AddListener<>(EventId::OnEnterRoleUI, ENG_METHOD(this, &Holder::EH_OnEnterRoleUI));
-    events.AddListener<>(EventId::OnReturnMainCityFromRoleUI,
-                         ENG_METHOD(this, &Holder::EH_OnLevelRoleUI));
+    HearRoleScreen(this, true);
     listening_ = true;
     StartRoutine([this] {
         if (StartOpenStageName != CameraControlStage::None)
@@ -79,15 +49,8 @@ void Holder::OnFirstFrame() {
 }
 
 void Holder::OnDestroyed() {
-    if (listening_) {
-        auto& events = GameBase::EventCenter::Instance();
-        events.RemoveListener<int>(EventId::OnRoleSelectChagned_0i,
-                                   ENG_METHOD(this, &Holder::EH_OnRoleChanged));
-        events.RemoveListener<>(EventId::OnEnterRoleUI,
-                                ENG_METHOD(this, &Holder::EH_OnEnterRoleUI));
-        events.RemoveListener<>(EventId::OnReturnMainCityFromRoleUI,
-                                ENG_METHOD(this, &Holder::EH_OnLevelRoleUI));
-    }
+    if (listening_)
+        HearRoleScreen(this, false);
     listening_ = false;
 }
 

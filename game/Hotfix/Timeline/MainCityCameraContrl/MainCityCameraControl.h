@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Hotfix/Timeline/HubTimelineHolder.h"
+#include "Hotfix/Timeline/HubTimelineTrack.h"
 #include "engine/timeline/timeline.h"
-#include "engine/timeline/timeline_behaviour.h"
 
 namespace Marrowfen::Quillory {
 
@@ -27,30 +27,21 @@ public:
 };
 
 // The clip while it plays: hands its starts and ends to the holder beside the player.
-class MainCityCameraControlBehaviour : public eng::TimelineBehaviour {
+class MainCityCameraControlBehaviour
+    : public HubClipBehaviour<MainCityCameraControlBehaviour, MainCityCameraControlTimelineHolder> {
 public:
     CameraControlStage stage = CameraControlStage::None;
     CameraControlAction action = CameraControlAction::Enter;
     int roleId = 0;
     std::string label;
-    eng::Ref<MainCityCameraControlTimelineHolder> timelineHolder;
-
-    void OnCreated(const eng::TimelineBehaviourContext& context) override;
-    void OnClipStarted(const eng::TimelineFrame& frame) override;
-    void OnClipStopped(const eng::TimelineFrame& frame) override;
 };
 
 // Mixes nothing; keeps the graph's player.
-class MainCityCameraControlMixerBehaviour : public eng::TimelineBehaviour {
-public:
-    eng::Ref<eng::TimelinePlayer> director;
-    void OnCreated(const eng::TimelineBehaviourContext& context) override;
-};
+class MainCityCameraControlMixerBehaviour : public HubTimelineMixer {};
 
 // Registers its clips' times with the holder whenever the graph is built.
-class MainCityCameraControlTrack : public eng::TimelineTrack {
+class MainCityCameraControlTrack : public HubTimelineTrack<MainCityCameraControlClip> {
 public:
-    const std::type_info& ClipType() const override { return typeid(MainCityCameraControlClip); }
     std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
         eng::TimelineTrackBuild& build) const override;
 };

@@ -8,7 +8,6 @@ namespace Marrowfen::Quillory {
 namespace {
 using Holder = MainCityProcessControlTimelineHolder;
 using Action = MainCityProcessControlBehaviour::ControlClipAction;
-const char* const kMainScreenTrack = "主界面轨道";
 }  // namespace
 
 std::unique_ptr<eng::TimelineBehaviour> MainCityProcessControlClip::CreateBehaviour(
@@ -23,38 +22,15 @@ std::unique_ptr<eng::TimelineBehaviour> MainCityProcessControlClip::CreateBehavi
     return b;
 }
 
-void MainCityProcessControlBehaviour::OnCreated(const eng::TimelineBehaviourContext& context) {
-    if (!timelineHolder && context.owner != nullptr)
-        timelineHolder = eng::Ref<Holder>(context.owner->GetComponent<Holder>());
-}
-
-void MainCityProcessControlBehaviour::OnClipStarted(const eng::TimelineFrame&) {
-    if (Holder* h = timelineHolder.Get())
-        h->OnClipStart(*this);
-}
-
-void MainCityProcessControlBehaviour::OnClipStopped(const eng::TimelineFrame&) {
-    if (Holder* h = timelineHolder.Get())
-        h->OnClipEnd(*this);
-}
-
-void MainCityProcessControlMixerBehaviour::OnCreated(const eng::TimelineBehaviourContext& context) {
-    director = eng::Ref<eng::TimelinePlayer>(context.player);
-}
-
 std::unique_ptr<eng::TimelineBehaviour> MainCityProcessControlTrack::CreateMixer(
     eng::TimelineTrackBuild& build) const {
-    auto mixer = std::make_unique<MainCityProcessControlMixerBehaviour>();
-    Holder* holder = build.owner != nullptr ? build.owner->GetComponent<Holder>() : nullptr;
-    for (auto& view : build.clips) {
-        const auto* clip = dynamic_cast<const MainCityProcessControlClip*>(view.data);
-        if (clip == nullptr)
-            continue;
-        if (holder != nullptr)
-            holder->AddClipTime(clip->label, clip->uiTypeName, view.start, view.end);
-        view.displayName = clip->label;
-    }
-    return mixer;
+    using Clip = MainCityProcessControlClip;
+    return BuildHubMixer<MainCityProcessControlMixerBehaviour, Clip, Holder>(
+        build,
+        [](Holder& holder, const Clip& clip, double start, double end) {
+            holder.AddClipTime(clip.label, clip.uiTypeName, start, end);
+        },
+        [](const Clip& clip) { return clip.label; });
 }
 
 void Holder::AddClipTime(const std::string& label, UITypeName type, double start, double end) {
@@ -99,15 +75,6 @@ void Holder::OpenUI(UITypeName type) {
 
 void Holder::OpenUIById(int type) {
     OpenUI(static_cast<UITypeName>(type));
-}
-
-void Holder::PlayBack() {
-    eng::TimelinePlayer* player = Director();
-    if (player == nullptr || player->Asset() == nullptr)
-        return;
-    player->MuteTracks(kMainScreenTrack);
-    player->RebuildGraph();
-    player->Evaluate();
 }
 
 void Holder::OnClipStart(MainCityProcessControlBehaviour& clip) {

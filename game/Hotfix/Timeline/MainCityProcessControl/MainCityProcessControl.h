@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Hotfix/Timeline/HubTimelineHolder.h"
+#include "Hotfix/Timeline/HubTimelineTrack.h"
 #include "engine/timeline/timeline.h"
-#include "engine/timeline/timeline_behaviour.h"
 
 namespace Marrowfen::Quillory {
 
@@ -23,7 +23,9 @@ enum class UITypeName {
 class MainCityProcessControlTimelineHolder;
 
 // The clip while it plays: hands its starts and ends to the holder beside the player.
-class MainCityProcessControlBehaviour : public eng::TimelineBehaviour {
+class MainCityProcessControlBehaviour
+    : public HubClipBehaviour<MainCityProcessControlBehaviour,
+                              MainCityProcessControlTimelineHolder> {
 public:
     enum class ControlClipAction {
         OpenUI = 0,
@@ -40,13 +42,8 @@ public:
     std::string labelToJumpToBackward;
     std::string label;
     UITypeName uiTypeName = UITypeName::None;
-    eng::Ref<MainCityProcessControlTimelineHolder> timelineHolder;
 
     bool ConditionMet() const { return condition == Condition::Always; }
-
-    void OnCreated(const eng::TimelineBehaviourContext& context) override;
-    void OnClipStarted(const eng::TimelineFrame& frame) override;
-    void OnClipStopped(const eng::TimelineFrame& frame) override;
 };
 
 // A clip of the screen-flow timeline: a screen's entry or loop under a label.
@@ -65,15 +62,10 @@ public:
         const eng::TimelineClipBuild& build) const override;
 };
 
-class MainCityProcessControlMixerBehaviour : public eng::TimelineBehaviour {
-public:
-    eng::Ref<eng::TimelinePlayer> director;
-    void OnCreated(const eng::TimelineBehaviourContext& context) override;
-};
+class MainCityProcessControlMixerBehaviour : public HubTimelineMixer {};
 
-class MainCityProcessControlTrack : public eng::TimelineTrack {
+class MainCityProcessControlTrack : public HubTimelineTrack<MainCityProcessControlClip> {
 public:
-    const std::type_info& ClipType() const override { return typeid(MainCityProcessControlClip); }
     std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
         eng::TimelineTrackBuild& build) const override;
 };
@@ -94,7 +86,7 @@ public:
     void OpenUI(UITypeName type);
     void OpenUIById(int type);
     // Leaves out the main screen's tracks: muted, rebuilt and evaluated once.
-    void PlayBack();
+    void PlayBack() { PlayWithoutMainScreenTrack(); }
 
     void OnClipStart(MainCityProcessControlBehaviour& clip);
     void OnClipEnd(MainCityProcessControlBehaviour& clip);

@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "Hotfix/GameLogic/Base/EventId.h"
-#include "SDK/Event/EventCenter.h"
-#include "engine/core/delegate.h"
+#include "Hotfix/Timeline/HubRoleScreenEvents.h"
 #include "engine/log/log.h"
 
 namespace Marrowfen::Quillory {
@@ -12,7 +10,6 @@ namespace Marrowfen::Quillory {
 namespace {
 using Holder = Role3DUIControlTimelineHolder;
 using Action = Role3DUIControlBehaviour::ControlClipAction;
-const char* const kMainScreenTrack = "主界面轨道";
 }  // namespace
 
 std::unique_ptr<eng::TimelineBehaviour> Role3DUIControlClip::CreateBehaviour(
@@ -25,39 +22,16 @@ std::unique_ptr<eng::TimelineBehaviour> Role3DUIControlClip::CreateBehaviour(
     return b;
 }
 
-void Role3DUIControlBehaviour::OnCreated(const eng::TimelineBehaviourContext& context) {
-    if (!timelineHolder && context.owner != nullptr)
-        timelineHolder = eng::Ref<Holder>(context.owner->GetComponent<Holder>());
-}
-
-void Role3DUIControlBehaviour::OnClipStarted(const eng::TimelineFrame&) {
-    if (Holder* h = timelineHolder.Get())
-        h->OnClipStart(*this);
-}
-
-void Role3DUIControlBehaviour::OnClipStopped(const eng::TimelineFrame&) {
-    if (Holder* h = timelineHolder.Get())
-        h->OnClipEnd(*this);
-}
-
-void Role3DUIControlMixerBehaviour::OnCreated(const eng::TimelineBehaviourContext& context) {
-    director = eng::Ref<eng::TimelinePlayer>(context.player);
-}
-
 std::unique_ptr<eng::TimelineBehaviour> Role3DUIControlTrack::CreateMixer(
     eng::TimelineTrackBuild& build) const {
-    auto mixer = std::make_unique<Role3DUIControlMixerBehaviour>();
-    Holder* holder = build.owner != nullptr ? build.owner->GetComponent<Holder>() : nullptr;
-    for (auto& view : build.clips) {
-        const auto* clip = dynamic_cast<const Role3DUIControlClip*>(view.data);
-        if (clip == nullptr)
-            continue;
-        // The clip's action is its show type.
-        if (holder != nullptr)
-            holder->AddClipTime(clip->roleId, static_cast<int>(clip->action), view.start, view.end);
-        view.displayName = Holder::DisplayName(clip->action, clip->roleId);
-    }
-    return mixer;
+    using Clip = Role3DUIControlClip;
+    return BuildHubMixer<Role3DUIControlMixerBehaviour, Clip, Holder>(
+        build,
+        [](Holder& holder, const Clip& clip, double start, double end) {
+            // The clip's action is its show type.
+            holder.AddClipTime(clip.roleId, static_cast<int>(clip.action), start, end);
+        },
+        [](const Clip& clip) { return Holder::DisplayName(clip.action, clip.roleId); });
 }
 
 std::string Holder::DisplayName(ShowType action, int roleId) {
@@ -89,25 +63,13 @@ void Holder::ReleaseTimelineData() {
 
 void Holder::OnFirstFrame() {
     StartRoutine({}).Forget();
-    auto& events = GameBase::EventCenter::Instance();
-    events.AddListener<int>(EventId::OnRoleSelectChagned_0i,
-                            ENG_METHOD(this, &Holder::EH_OnRoleChanged));
-    events.AddListener<>(EventId::OnEnterRoleUI, ENG_METHOD(this, &Holder::EH_OnEnterRoleUI));
-    events.AddListener<>(EventId::OnReturnMainCityFromRoleUI,
-                         ENG_METHOD(this, &Holder::EH_OnLevelRoleUI));
+    HearRoleScreen(this, true);
     listening_ = true;
 }
 
 void Holder::OnDestroyed() {
-    if (listening_) {
-        auto& events = GameBase::EventCenter::Instance();
-        events.RemoveListener<int>(EventId::OnRoleSelectChagned_0i,
-                                   ENG_METHOD(this, &Holder::EH_OnRoleChanged));
-        events.RemoveListener<>(EventId::OnEnterRoleUI,
-                                ENG_METHOD(this, &Holder::EH_OnEnterRoleUI));
-        events.RemoveListener<>(EventId::OnReturnMainCityFromRoleUI,
-                                ENG_METHOD(this, &Holder::EH_OnLevelRoleUI));
-    }
+    if (listening_)
+        HearRoleScreen(this, false);
     listening_ = false;
 }
 
@@ -123,15 +85,6 @@ void Holder::ShowRole(int roleId, ShowType showType, bool forward) {
 
 void Holder::EH_OnRoleChanged(int roleId) {
     ShowRole(ShownRole(roleId), Action::RoleUIEnter, true);
-}
-
-void Holder::PlayBack() {
-    eng::TimelinePlayer* player = Director();
-    if (player == nullptr || player->Asset() == nullptr)
-        return;
-    player->MuteTracks(kMainScreenTrack);
-    player->RebuildGraph();
-    player->Evaluate();
 }
 
 void Holder::OnClipStart(Role3DUIControlBehaviour&) {}

@@ -4,15 +4,16 @@
 #include <string>
 
 #include "Hotfix/Timeline/HubTimelineHolder.h"
+#include "Hotfix/Timeline/HubTimelineTrack.h"
 #include "engine/timeline/timeline.h"
-#include "engine/timeline/timeline_behaviour.h"
 
 namespace Marrowfen::Quillory {
 
 class Role3DUIControlTimelineHolder;
 
 // The clip while it plays: hands its starts and ends to the holder beside the player.
-class Role3DUIControlBehaviour : public eng::TimelineBehaviour {
+class Role3DUIControlBehaviour
+    : public HubClipBehaviour<Role3DUIControlBehaviour, Role3DUIControlTimelineHolder> {
 public:
     enum class ControlClipAction {
         None = 0,
@@ -25,11 +26,6 @@ public:
     int roleId = 0;
     int showType = 0;  // carried, not read
     std::string label;
-    eng::Ref<Role3DUIControlTimelineHolder> timelineHolder;
-
-    void OnCreated(const eng::TimelineBehaviourContext& context) override;
-    void OnClipStarted(const eng::TimelineFrame& frame) override;
-    void OnClipStopped(const eng::TimelineFrame& frame) override;
 };
 
 // A clip of the 3D-role timeline: one role entering or looping on the main or the role screen.
@@ -45,15 +41,10 @@ public:
         const eng::TimelineClipBuild& build) const override;
 };
 
-class Role3DUIControlMixerBehaviour : public eng::TimelineBehaviour {
-public:
-    eng::Ref<eng::TimelinePlayer> director;
-    void OnCreated(const eng::TimelineBehaviourContext& context) override;
-};
+class Role3DUIControlMixerBehaviour : public HubTimelineMixer {};
 
-class Role3DUIControlTrack : public eng::TimelineTrack {
+class Role3DUIControlTrack : public HubTimelineTrack<Role3DUIControlClip> {
 public:
-    const std::type_info& ClipType() const override { return typeid(Role3DUIControlClip); }
     std::unique_ptr<eng::TimelineBehaviour> CreateMixer(
         eng::TimelineTrackBuild& build) const override;
 };
@@ -76,7 +67,7 @@ public:
     void EH_OnRoleChanged(int roleId);
     void EH_OnEnterRoleUI() {}
     void EH_OnLevelRoleUI() {}
-    void PlayBack();
+    void PlayBack() { PlayWithoutMainScreenTrack(); }
 
     void OnClipStart(Role3DUIControlBehaviour& clip);
     void OnClipEnd(Role3DUIControlBehaviour& clip);

@@ -6,9 +6,8 @@
 #include "Hotfix/GameLogic/Base/Utils.h"
 #include "Hotfix/UI/Base/ScreenMessages.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
+#include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardScreenSteps.h"
 #include "Hotfix/UI/ScratchCard.h"
-#include "TinyGameGUI/Runtime/UIScreenButtonExtension.h"
-#include "engine/core/delegate.h"
 #include "engine/core/object.h"
 #include "engine/log/log.h"
 #include "engine/ui/controls.h"
@@ -22,20 +21,16 @@ using Marrowfen::Quillory::GameDataMgr;
 using Marrowfen::Quillory::Utils;
 using Self = UIMainCityReward;
 namespace F = cfg::Ferrowick;
-
-std::string Text(const std::string& key) {
-    return GameDataMgr::Instance().GetCurLanguageText(key);
-}
+using RewardScreenSteps::Text;
 }  // namespace
 
 void Self::initializeView() {
     BindWidgets();
-    UIScreenButtonExtension::Add(*mBtnResult, ENG_METHOD(this, &Self::onBtnResultClicked));
+    RewardScreenSteps::BindResultButton(*this, true);
 }
 
 void Self::onUIDestroy() {
-    if (mBtnResult != nullptr)
-        UIScreenButtonExtension::Remove(*mBtnResult, ENG_METHOD(this, &Self::onBtnResultClicked));
+    RewardScreenSteps::BindResultButton(*this, false);
     Listeners().RemoveAllListener();
     mParams = nullptr;
 }
@@ -81,11 +76,7 @@ void Self::ShowItem(int itemNum, int stackNum, const std::string& icon) {
 
 void Self::StartScratch() {
     mImgLotArea->GetObject().SetActive(true);
-    mTextTip->SetText(Text("来回滑动手指刮开涂层"));
-    ScratchCard* card = mImgLotArea->GetObject().GetComponent<ScratchCard>();
-    if (card != nullptr)
-        card->ResetScratchCard();
-    mBtnResult->GetObject().SetActive(false);
+    ScratchCard* card = RewardScreenSteps::PrepareScratch(*mTextTip, *mImgLotArea, *mBtnResult);
     if (card == nullptr)
         return;
     eng::Ref<Self> self(this);

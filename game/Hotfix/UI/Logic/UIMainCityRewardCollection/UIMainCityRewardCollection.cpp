@@ -7,13 +7,12 @@
 #include "Hotfix/UI/Base/ScreenMessages.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
+#include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardScreenSteps.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
 #include "Hotfix/UI/ScratchCard.h"
-#include "TinyGameGUI/Runtime/UIScreenButtonExtension.h"
 #include "engine/assets/asset_handle.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/package.h"
-#include "engine/core/delegate.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/log/log.h"
@@ -27,20 +26,16 @@ namespace {
 using Marrowfen::Quillory::GameDataMgr;
 using Self = UIMainCityRewardCollection;
 constexpr const char* kCellTemplate = "RewardColloctionItem";
-
-std::string Text(const std::string& key) {
-    return GameDataMgr::Instance().GetCurLanguageText(key);
-}
+using RewardScreenSteps::Text;
 }  // namespace
 
 void Self::initializeView() {
     BindWidgets();
-    UIScreenButtonExtension::Add(*mBtnResult, ENG_METHOD(this, &Self::onBtnResultClicked));
+    RewardScreenSteps::BindResultButton(*this, true);
 }
 
 void Self::onUIDestroy() {
-    if (mBtnResult != nullptr)
-        UIScreenButtonExtension::Remove(*mBtnResult, ENG_METHOD(this, &Self::onBtnResultClicked));
+    RewardScreenSteps::BindResultButton(*this, false);
     Listeners().RemoveAllListener();
     // The cells die with the screen's tree; the template goes with them.
     if (cellTemplate_) {
@@ -138,11 +133,7 @@ eng::Task<> Self::BuildRewardList(RewardList list) {
 }
 
 void Self::SetupScratchCard(const RewardList& list) {
-    mTextTip->SetText(Text("来回滑动手指刮开涂层"));
-    ScratchCard* card = mImgLotArea->GetObject().GetComponent<ScratchCard>();
-    if (card != nullptr)
-        card->ResetScratchCard();
-    mBtnResult->GetObject().SetActive(false);
+    ScratchCard* card = RewardScreenSteps::PrepareScratch(*mTextTip, *mImgLotArea, *mBtnResult);
     if (card == nullptr || !card->CanComplete()) {
         // A card that cannot complete would keep the result hidden behind the backdrop.
         eng::LogError("UIRewardClaim: 刮刮卡无法完成，直接发放奖励");

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "Hotfix/ChannelSdkMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Base/Utils.h"
 #include "Hotfix/UI/Base/ScreenMessages.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
+#include "Hotfix/UI/Logic/UISign/SignClaim.h"
 #include "Hotfix/UI/Logic/UISign/UISignItem.h"
 #include "TinyGameGUI/Runtime/UIScreenButtonExtension.h"
 #include "engine/core/delegate.h"
@@ -142,40 +142,14 @@ void UISign::MoveMarkerTo(const eng::ui::Button* button) {
         marker->SetAnchoredPosition(target->AnchoredPosition());
 }
 
-namespace {
-// A claim after a rewarded advert; the claim is the profile's, so it stands even when the
-// screen closed meanwhile (it refreshes through OnSignDataUpdate while open).
-void ClaimAfterAdvert(int index) {
-    Marrowfen::Quillory::ChannelSdkMgr::Instance()
-        .ShowSdkRewardAdAsync([index](bool success) {
-            if (success)
-                GameDataMgr::Instance().SignSeven(index);
-        })
-        .Forget();
-}
-}  // namespace
-
 void UISign::onSignClicked(int index) {
-    auto& data = GameDataMgr::Instance();
-    if (!data.mSevenSignData || !data.mSevenSignData->DataList ||
-        index >= static_cast<int>(data.mSevenSignData->DataList->size()))
+    const auto* entry = SignEntryAt(GameDataMgr::Instance().mSevenSignData, index);
+    if (entry == nullptr)
         return;
-    switch ((*data.mSevenSignData->DataList)[index].State) {
-        case SignState::None:
-            ShowRefusal("天数未达到");
-            break;
-        case SignState::Finished:
-            ShowRefusal("已经签到");
-            break;
-        case SignState::Can:
-            data.SignSeven(index);
-            updateSignReward();
-            break;
-        case SignState::Retroactive:
-        case SignState::Again:
-            ClaimAfterAdvert(index);
-            break;
-    }
+    // After an advert the open screen refreshes through OnSignDataUpdate.
+    ClaimSignDay(
+        entry->State, [index] { GameDataMgr::Instance().SignSeven(index); },
+        [this] { updateSignReward(); }, {});
 }
 
 void UISign::onBtn07Clicked() {

@@ -1,9 +1,9 @@
 #include "Hotfix/UI/UISignDaily/UISignDaily.h"
 
-#include "Hotfix/ChannelSdkMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/UI/Base/ScreenMessages.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
+#include "Hotfix/UI/Logic/UISign/SignClaim.h"
 #include "Hotfix/UI/Logic/UISignDaily/UISignDailyItem.h"
 #include "TinyGameGUI/Runtime/UIScreenButtonExtension.h"
 #include "engine/core/delegate.h"
@@ -98,38 +98,17 @@ eng::Task<> UISignDaily::UpdateViewAsync(double seconds) {
 }
 
 void UISignDaily::OnSignItemClicked(int index) {
-    auto& data = GameDataMgr::Instance();
-    if (!data.mDailySignData || !data.mDailySignData->DataList || index < 0 ||
-        index >= static_cast<int>(data.mDailySignData->DataList->size()))
+    const auto* entry = SignEntryAt(GameDataMgr::Instance().mDailySignData, index);
+    if (entry == nullptr)
         return;
-    switch ((*data.mDailySignData->DataList)[index].State) {
-        case SignState::None:
-            ShowRefusal("天数未达到");
-            break;
-        case SignState::Finished:
-            ShowRefusal("已经签到");
-            break;
-        case SignState::Can:
-            data.SignDaily(index);
-            UpdateViewAsync(0.5).Forget();
-            break;
-        case SignState::Retroactive:
-        case SignState::Again: {
-            // The claim is the profile's and stands after the screen closed; only a live
-            // screen refreshes.
-            eng::Ref<UISignDaily> self(this);
-            Marrowfen::Quillory::ChannelSdkMgr::Instance()
-                .ShowSdkRewardAdAsync([self, index](bool success) {
-                    if (!success)
-                        return;
-                    GameDataMgr::Instance().SignDaily(index);
-                    if (UISignDaily* live = self.Get())
-                        live->UpdateViewAsync(0.5).Forget();
-                })
-                .Forget();
-            break;
-        }
-    }
+    eng::Ref<UISignDaily> self(this);
+    ClaimSignDay(
+        entry->State, [index] { GameDataMgr::Instance().SignDaily(index); },
+        [this] { UpdateViewAsync(0.5).Forget(); },
+        [self] {
+            if (UISignDaily* live = self.Get())
+                live->UpdateViewAsync(0.5).Forget();
+        });
 }
 
 void UISignDaily::onBtnReturnClicked() {
