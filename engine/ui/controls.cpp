@@ -27,11 +27,14 @@ void Button::SetTargetGraphic(Graphic* g) {
 }
 
 void Button::Tint(bool pressed) {
-    Graphic* g = target_.Get();
-    if (!g || transition_ != Transition::ColorTint)
-        return;
-    Color tint = !Interactable() ? disabledColor : pressed ? pressedColor : normalColor;
-    (void)tint;  // tint multiplies the drawn colour; the base colour stays the graphic's own
+    // The tint multiplies the drawn colour; the base colour stays the graphic's own.
+    pressed_ = pressed;
+}
+
+Color Button::CurrentTint() const {
+    if (transition_ != Transition::ColorTint)
+        return Color::White();
+    return !Interactable() ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
 void Button::Click() {

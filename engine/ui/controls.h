@@ -31,6 +31,9 @@ public:
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    // What the target graphic's drawn colour is multiplied by now: disabled, pressed or normal
+    // (white without the colour-tint transition).
+    Color CurrentTint() const;
 
     void OnPointerClick(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;
@@ -42,6 +45,7 @@ private:
     UiEvent<> onClick_;
     Transition transition_ = Transition::ColorTint;
     Ref<Graphic> target_;
+    bool pressed_ = false;
 };
 
 // A click flips the on flag; the check mark graphic is enabled while on.
