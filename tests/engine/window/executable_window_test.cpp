@@ -35,7 +35,7 @@ struct Outcome {
 };
 
 // Runs the game with its output in a file; FERROWICK_* settings of this process stay out.
-Outcome Run(const std::vector<std::string>& args, const fs::path& log) {
+Outcome RunGame(const std::vector<std::string>& args, const fs::path& log) {
     std::vector<std::string> argText{Executable().string()};
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -78,9 +78,9 @@ TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) 
     fs::create_directories(folder);
     const fs::path picture = fs::current_path() / "start_page.png";
     const Outcome r =
-        Run({"--headless=false", "--data-dir", (folder / "data").string(), "--fixed-delta",
-             "0.0142857", "--seconds", "5", "--screenshot", picture.string()},
-            folder / "out.log");
+        RunGame({"--headless=false", "--data-dir", (folder / "data").string(), "--fixed-delta",
+                 "0.0142857", "--seconds", "5", "--screenshot", picture.string()},
+                folder / "out.log");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("ferrowick 0.1.0 windowed, platform Android\nwindow 1280x720 "
                           "(drawable 1280x720), OpenGL ",
@@ -103,9 +103,9 @@ TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) 
 
     const fs::path bad = folder / "missing" / "shot.png";
     const Outcome unwritable =
-        Run({"--headless=false", "--data-dir", (folder / "data").string(), "--fixed-delta",
-             "0.0142857", "--seconds", "0.5", "--screenshot", bad.string()},
-            folder / "bad.log");
+        RunGame({"--headless=false", "--data-dir", (folder / "data").string(), "--fixed-delta",
+                 "0.0142857", "--seconds", "0.5", "--screenshot", bad.string()},
+                folder / "bad.log");
     EXPECT_EQ(unwritable.status, 1) << unwritable.out;
     EXPECT_NE(unwritable.out.find(bad.string()), std::string::npos) << unwritable.out;
     fs::remove_all(folder);
