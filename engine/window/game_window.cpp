@@ -230,6 +230,12 @@ bool GameWindow::WaitWhilePaused() {
 }
 
 void GameWindow::Route(const SDL_Event& event) {
+    // The console first: what it wants goes no further (the grave key toggles it either way).
+    const bool console = engine_ != nullptr && engine_->DebugGui().HandleEvent(event);
+    const bool grave = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+                       event.key.keysym.scancode == DebugGui::kToggleConsoleKey;
+    if (console && !grave)
+        return;
     switch (event.type) {
         case SDL_QUIT:
             if (engine_ != nullptr)
