@@ -38,6 +38,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_settings.h"
 #include "engine/window/game_window.h"
+#include "engine/window/sdl_input.h"
 #include "engine/window/window_settings.h"
 #include "register_game_types.h"
 
@@ -164,6 +165,7 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     current = engine.get();
     if (window) {
         window->Attach(*engine);
+        window->Input()->SetWheelStep(eng::ui::UiSettingsFrom(values).wheelStep);
     }
 
     fmt::print("engine: target {} fps, fixed step {:.3f} s\n", engine->TargetFrameRate(),
@@ -226,6 +228,9 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     current = nullptr;
     if (window) {
         window->Detach();
+        if (const std::string figures = window->FrameSummary(); !figures.empty()) {
+            events.Print(figures);
+        }
         std::string error;
         if (!window->Settings().screenshot.empty() && !window->WriteScreenshot(error)) {
             fmt::print(stderr, "ferrowick: {}\n", error);

@@ -337,6 +337,19 @@ void ScrollView::OnDrag(PointerEventData& e) {
     SetContentPosition(target);
 }
 
+void ScrollView::ScrollBy(glm::vec2 delta) {
+    RectBox* content = content_.Get();
+    if (!Enabled() || !content || !Viewport())
+        return;
+    glm::vec2 target = content->AnchoredPosition() + delta;
+    const glm::vec2 offset = Offset(delta);
+    if (movement == Movement::Clamped)
+        target += offset;
+    else if (movement == Movement::Elastic)
+        target += offset * 0.5f;
+    SetContentPosition(target);
+}
+
 void ScrollView::OnEndDrag(PointerEventData&) {
     dragging_ = false;
 }

@@ -138,6 +138,8 @@ public:
     void StopMovement() { velocity_ = glm::vec2(0.f); }
     glm::vec2 NormalizedPosition() const;
     void SetNormalizedPosition(glm::vec2 n);
+    // Moves the content by `delta` canvas units (the mouse wheel), clamped as a drag is.
+    void ScrollBy(glm::vec2 delta);
     // Fires on the scroll view's own moves, and in its late-frame step for any other change of
     // the content's anchored position since the last report (a tween, code placing it).
     UiEvent<glm::vec2>& OnValueChanged() { return onValueChanged_; }

@@ -125,6 +125,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowSettings& settings, std
 
 GameWindow::~GameWindow() {
     Detach();
+    if (stats_ != nullptr)
+        std::fclose(stats_);
     if (context_ != nullptr) {
         SDL_GL_MakeCurrent(window_, context_);
         presenter_.reset();
@@ -156,6 +158,16 @@ void GameWindow::Attach(Engine& engine) {
     UpdateScreenSizes();
     engine.DebugGui().AttachWindow(window_, context_);
     input_ = std::make_unique<SdlInputBackend>(engine.Input());
+    if (!settings_.frameStats.empty() && stats_ == nullptr) {
+        stats_ = std::fopen(settings_.frameStats.c_str(), "w");
+        if (stats_ == nullptr)
+            LogError("cannot write the frame figures to " + settings_.frameStats);
+        else
+            std::fputs(
+                "frame,game_time,simulation_ms,present_ms,swap_ms,bytes_uploaded,"
+                "draw_calls\n",
+                stats_);
+    }
 }
 
 void GameWindow::Detach() {
@@ -213,6 +225,7 @@ void GameWindow::UpdateScreenSizes() {
 }
 
 void GameWindow::Pump() {
+    frameStart_ = std::chrono::steady_clock::now();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         Route(event);
@@ -303,6 +316,8 @@ void GameWindow::CheckGl(const char* pass) {
 }
 
 void GameWindow::Present() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point presentStart = Clock::now();
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(engine_ != nullptr && engine_->VSync() ? 1 : 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -330,8 +345,37 @@ void GameWindow::Present() {
         glReadPixels(0, 0, drawable_.x, drawable_.y, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
         CheckGl("screenshot");
     }
+    const Clock::time_point swapStart = Clock::now();
     SDL_GL_SwapWindow(window_);
     ++presents_;
+    if (stats_ != nullptr && engine_ != nullptr) {
+        const Clock::time_point end = Clock::now();
+        auto ms = [](Clock::duration d) {
+            return std::chrono::duration<double, std::milli>(d).count();
+        };
+        const double simulation = ms(presentStart - frameStart_);
+        frameMs_.push_back(ms(end - frameStart_));
+        std::fprintf(stats_, "%lld,%.4f,%.3f,%.3f,%.3f,%llu,%d\n",
+                     static_cast<long long>(engine_->Clock().FrameCount()), engine_->Clock().Time(),
+                     simulation, ms(swapStart - presentStart), ms(end - swapStart),
+                     static_cast<unsigned long long>(presenter_->UploadedBytes()),
+                     presenter_->DrawCalls());
+    }
+}
+
+std::string GameWindow::FrameSummary() const {
+    if (frameMs_.empty())
+        return {};
+    std::vector<double> sorted = frameMs_;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&sorted](double share) {
+        const auto i = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1));
+        return sorted[i];
+    };
+    return fmt::format(
+        "frame times: p50 {:.2f} ms, p95 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms "
+        "over {} frames",
+        at(0.5), at(0.95), at(0.99), sorted.back(), sorted.size());
 }
 
 bool GameWindow::WriteScreenshot(std::string& error) const {

@@ -3,7 +3,9 @@
 // depth, 8-bit stencil, no multisampling, colours in gamma space), its event pump and the
 // swap. Every call stays on the main thread.
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,10 @@ public:
     // The last frame read back for the screenshot (RGBA rows, bottom row first), and its size.
     const std::vector<std::uint8_t>& LastFrame() const { return lastFrame_; }
     glm::ivec2 LastFrameSize() const { return lastFrameSize_; }
+    // With --frame-stats: "frame times: p50 A ms, p95 B ms, p99 C ms, max D ms over N frames"
+    // of the whole frames presented so far; empty without.
+    std::string FrameSummary() const;
+
     // What the last present drew and uploaded.
     const gl::GlPresenter& Presenter() const { return *presenter_; }
     // Frames presented so far.
@@ -93,6 +99,10 @@ private:
     std::vector<std::uint8_t> lastFrame_;
     glm::ivec2 lastFrameSize_{0, 0};
     std::int64_t presents_ = 0;
+    // Frame figures: one CSV line per frame while the file is open.
+    std::FILE* stats_ = nullptr;
+    std::chrono::steady_clock::time_point frameStart_{};
+    std::vector<double> frameMs_;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/events.h"
 
 namespace eng {
 
@@ -252,6 +253,7 @@ void SdlInputBackend::Handle(const SDL_Event& event, glm::ivec2 window, glm::ive
                                              static_cast<float>(event.motion.y), window, drawable);
             input_.SetControl(mouse_, "position", at);
             input_.PointerMove(0, at);
+            pointer_ = at;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -267,6 +269,7 @@ void SdlInputBackend::Handle(const SDL_Event& event, glm::ivec2 window, glm::ive
                 break;
             input_.SetControl(mouse_, "position", at);
             input_.SetControl(mouse_, control, down ? 1.f : 0.f);
+            pointer_ = at;
             if (event.button.button == SDL_BUTTON_LEFT) {
                 if (down)
                     input_.PointerDown(0, at);
@@ -276,12 +279,17 @@ void SdlInputBackend::Handle(const SDL_Event& event, glm::ivec2 window, glm::ive
             FollowFocus(window, drawable);
             break;
         }
-        case SDL_MOUSEWHEEL:
-            input_.SetControl(
-                mouse_, "scroll",
-                glm::vec2(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)) *
-                    wheelStep_);
+        case SDL_MOUSEWHEEL: {
+            const glm::vec2 notches(static_cast<float>(event.wheel.x),
+                                    static_cast<float>(event.wheel.y));
+            input_.SetControl(mouse_, "scroll", notches);
+            // The scroll view under the pointer: wheel up shows what lies above.
+            if (const ui::HitResult hit = ui::HitTest(pointer_)) {
+                if (auto* view = ui::FindHandler<ui::ScrollView>(&hit.graphic->GetObject()))
+                    view->ScrollBy(glm::vec2(notches.x, -notches.y) * wheelStep_);
+            }
             break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -51,6 +51,8 @@ private:
     int mouse_ = 0;
     bool controllers_ = false;
     float wheelStep_ = 60.f;
+    // Where the mouse last was, in screen points.
+    glm::vec2 pointer_{0.f};
     // SDL joystick instance → input device, and whether it is a game controller.
     struct Pad {
         int device = 0;

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -77,10 +78,10 @@ TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) 
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path picture = fs::current_path() / "start_page.png";
-    const Outcome r =
-        RunGame({"--headless=false", "--data-dir", (folder / "data").string(), "--fixed-delta",
-                 "0.0142857", "--seconds", "5", "--screenshot", picture.string()},
-                folder / "out.log");
+    const Outcome r = RunGame({"--headless=false", "--data-dir", (folder / "data").string(),
+                               "--fixed-delta", "0.0142857", "--seconds", "5", "--screenshot",
+                               picture.string(), "--frame-stats", (folder / "frames.csv").string()},
+                              folder / "out.log");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("ferrowick 0.1.0 windowed, platform Android\nwindow 1280x720 "
                           "(drawable 1280x720), OpenGL ",
@@ -88,6 +89,14 @@ TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) 
               0u)
         << r.out;
     EXPECT_NE(r.out.find("] time limit of 5 s reached\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("] frame times: p50 "), std::string::npos) << r.out;
+    std::ifstream frames(folder / "frames.csv");
+    std::string header;
+    std::string first;
+    std::getline(frames, header);
+    std::getline(frames, first);
+    EXPECT_EQ(header, "frame,game_time,simulation_ms,present_ms,swap_ms,bytes_uploaded,draw_calls");
+    EXPECT_EQ(std::count(first.begin(), first.end(), ','), 6) << first;
     std::string error;
     const auto image = eng::LoadPng(picture.string(), &error);
     ASSERT_TRUE(image.has_value()) << error;

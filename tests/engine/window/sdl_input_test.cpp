@@ -128,4 +128,35 @@ TEST_F(SdlInputTest, TypedTextGoesToTheFocusedFieldAndItsKeysStayThere) {
     EXPECT_EQ(Key("enter"), 0.f);
 }
 
+TEST_F(SdlInputTest, AWheelNotchOverAScrollViewMovesItByTheWheelStep) {
+    ASSERT_TRUE(OpenWindow());
+    eng::GameObject& canvasObject = world().CreateObject("Canvas");
+    canvasObject.AddComponent<eng::ui::Canvas>();
+    canvasObject.AddComponent<eng::ui::CanvasHitTester>();
+    eng::GameObject& viewObject = world().CreateObject("View", &canvasObject.GetTransform());
+    eng::ui::BoxOf(viewObject).SetSizeDelta({100, 100});
+    viewObject.AddComponent<eng::ui::Image>();
+    auto& view = viewObject.AddComponent<eng::ui::ScrollView>();
+    view.horizontal = false;
+    view.movement = eng::ui::ScrollView::Movement::Clamped;
+    eng::GameObject& content = world().CreateObject("Content", &viewObject.GetTransform());
+    eng::ui::BoxOf(content).SetSizeDelta({100, 400});
+    view.SetContent(&eng::ui::BoxOf(content));
+    Step();
+    const float before = eng::ui::BoxOf(content).AnchoredPosition().y;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(window().Handle());
+    motion.motion.x = 160;
+    motion.motion.y = 90;
+    Push(motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = SDL_GetWindowID(window().Handle());
+    wheel.wheel.y = -1;
+    Push(wheel);
+    Step();
+    EXPECT_FLOAT_EQ(eng::ui::BoxOf(content).AnchoredPosition().y - before, 60.f);
+}
+
 }  // namespace
