@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -44,18 +42,24 @@ PrivateXServer::PrivateXServer(int width, int height) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    // No shell: the arguments reach Xvfb as they are.
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int log = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // No shell: the arguments reach Xvfb as they are. The server ends with this process even
+    // when a test aborts before its destructor runs.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(fds[0]);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    if (log >= 0)
+        close(log);
     close(fds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(fds[0]);
         failure_ = "Xvfb could not be started (install xvfb)";
         return;
@@ -81,7 +85,7 @@ PrivateXServer::PrivateXServer(int width, int height) {
     if (number.find('\n') == std::string::npos) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
-        failure_ = "Xvfb did not start within 10 s: " + ReadAll(logPath_);
+        failure_ = "Xvfb did not start within 10 s (is xvfb installed?): " + ReadAll(logPath_);
         return;
     }
     pid_ = pid;
