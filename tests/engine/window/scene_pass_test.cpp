@@ -7,6 +7,8 @@
 #include "engine/fx/mesh_renderer.h"
 #include "engine/paint/material.h"
 #include "engine/physics/mesh.h"
+#include "engine/present/gl/gl_program.h"
+#include "engine/present/gl/shaders/lit.glsl.h"
 #include "engine/ui/camera.h"
 #include "tests/engine/window/window_fixture.h"
 
@@ -101,6 +103,16 @@ TEST_F(ScenePassTest, AViewportConfinesTheCamerasDrawing) {
     KeepPicture();
     ExpectNear(PixelAt(40, 90), {51, 102, 153}, 3, "inside the viewport");
     ExpectNear(PixelAt(280, 90), {0, 0, 0}, 3, "outside the viewport");
+}
+
+TEST_F(ScenePassTest, AProgramThatDoesNotCompileIsReportedOnceWithItsName) {
+    ASSERT_TRUE(OpenWindow());
+    eng::gl::Program broken("Broken", eng::gl::shaders::kLitVertex,
+                            "#version 330 core\nvoid main() { this is not GLSL }\n");
+    EXPECT_FALSE(broken.Valid());
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 1);
+    EXPECT_TRUE(logs().Contains(eng::LogType::Error, "display program Broken does not compile"));
+    EXPECT_EQ(broken.Uniform("uColor"), -1);
 }
 
 }  // namespace
