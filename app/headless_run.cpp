@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -196,6 +197,48 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
     } else {
         log.Print("script done");
     }
+    return kExitOk;
+}
+
+int RunUntilQuit(eng::Engine& engine, const AppOptions& options, double seconds, EventLog& log,
+                 const std::function<bool()>& waitWhilePaused) {
+    const bool profileExisted =
+        engine.Prefs().HasKey(Marrowfen::Quillory::GameDataMgr::S_ACCOUNT_AAA);
+    ApplyPrefs(engine, options.prefs, log);
+    eng::GameObject& app = engine.World().CreateObject("App");
+    engine.World().MarkSurvivor(app);
+    app.AddComponent<LogManager>();
+    app.AddComponent<RuntimeLog>();
+
+    EventWatch watch(engine, log, {profileExisted, seconds});
+    FramePacer pacer(engine);
+    auto boot = engine.Assets().LoadBuiltInSceneAsync(options.bootScene);
+    bool booted = false;
+    while (!engine.IsQuitRequested() && !watch.StartupError()) {
+        // A paused window steps no frames in paced runs, as a phone in the background.
+        if (waitWhilePaused && engine.FixedFrameDelta() <= 0.0 && engine.IsApplicationPaused() &&
+            waitWhilePaused())
+            continue;
+        engine.Step();
+        if (!booted && boot->IsDone()) {
+            booted = true;
+            if (!boot->Succeeded()) {
+                log.Print(fmt::format("start-up failed: boot scene {}: {}", options.bootScene,
+                                      boot->Error()));
+                fmt::print(stderr, "ferrowick: start-up failed: boot scene {}: {}\n",
+                           options.bootScene, boot->Error());
+                return kExitFailed;
+            }
+        }
+    }
+    watch.Poll();
+    if (watch.StartupError()) {
+        log.Print("start-up failed: " + *watch.StartupError());
+        fmt::print(stderr, "ferrowick: start-up failed: {}\n", *watch.StartupError());
+        return kExitFailed;
+    }
+    if (watch.TimeUp())
+        log.Print(fmt::format("time limit of {:g} s reached", seconds));
     return kExitOk;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/app_options.h"
 #include "app/event_watch.h"
 #include "engine/core/engine.h"
@@ -12,5 +14,13 @@ namespace ferrowick {
 // expectation held, 1 when the script failed or the time ran out, 2 when the start-up or a scene
 // switch failed. The caller shuts the engine down.
 int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, EventLog& log);
+
+// The game without a script, as a player in a window runs it: the --pref values, the boot scene,
+// then frames until quit (the window closed, a signal) or `seconds` of game time (0: no limit;
+// reaching it is a normal end). While the application is paused in a paced run,
+// `waitWhilePaused` stands in for frames (it answers whether the pause still holds). Answers 0,
+// or 2 when the start-up failed.
+int RunUntilQuit(eng::Engine& engine, const AppOptions& options, double seconds, EventLog& log,
+                 const std::function<bool()>& waitWhilePaused);
 
 }  // namespace ferrowick

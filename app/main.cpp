@@ -37,6 +37,9 @@
 #include "engine/settings/engine_settings.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_settings.h"
+#include "engine/window/game_window.h"
+#include "engine/window/sdl_input.h"
+#include "engine/window/window_settings.h"
 #include "register_game_types.h"
 
 namespace {
@@ -103,7 +106,7 @@ std::vector<eng::SettingsTable> AllSettingsTables() {
 }
 
 int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::SettingValues& values,
-            const ferrowick::AppOptions& app) {
+            const ferrowick::AppOptions& app, std::unique_ptr<eng::GameWindow> window) {
     const std::string dataPath = eng::DeviceServices::ResolvePersistentDataPath(device);
     std::error_code ec;
     const bool fresh = !std::filesystem::exists(dataPath + "/preferences.sqlite3", ec);
@@ -112,11 +115,16 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
         return kExitStartupFailed;
     }
     ferrowick::EventLog events(stdout);
+    // A window without a script runs until quit; every script has its time limit.
+    const bool playing = window != nullptr && !app.scriptGiven;
     if (!values.IsGiven("seconds")) {
-        run.seconds = ferrowick::kScriptedRunSeconds;
+        run.seconds = playing ? 0.0 : ferrowick::kScriptedRunSeconds;
     }
-    fmt::print("ferrowick {} headless, platform {}\n", eng::kAppVersion,
+    fmt::print("ferrowick {} {}, platform {}\n", eng::kAppVersion, window ? "windowed" : "headless",
                eng::PlatformProfileName(device.platform));
+    if (window) {
+        fmt::print("{}\n", window->Describe());
+    }
     events.Print(fmt::format("data folder {}: {}", DisplayPath(dataPath),
                              fresh ? "fresh" : "kept from an earlier run"));
     std::fflush(stdout);
@@ -155,6 +163,10 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
         }
     });
     current = engine.get();
+    if (window) {
+        window->Attach(*engine);
+        window->Input()->SetWheelStep(eng::ui::UiSettingsFrom(values).wheelStep);
+    }
 
     fmt::print("engine: target {} fps, fixed step {:.3f} s\n", engine->TargetFrameRate(),
                engine->Clock().FixedDeltaTime());
@@ -204,9 +216,27 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
     }
     (void)eng::StartAudioOutput(*engine, run.audio);
 
-    const int status = ferrowick::RunScripted(*engine, app, run.seconds, events);
+    int status = 0;
+    if (playing) {
+        eng::GameWindow* shown = window.get();
+        status = ferrowick::RunUntilQuit(*engine, app, run.seconds, events,
+                                         [shown] { return shown->WaitWhilePaused(); });
+    } else {
+        status = ferrowick::RunScripted(*engine, app, run.seconds, events);
+    }
     engine->Shutdown();
     current = nullptr;
+    if (window) {
+        window->Detach();
+        if (const std::string figures = window->FrameSummary(); !figures.empty()) {
+            events.Print(figures);
+        }
+        std::string error;
+        if (!window->Settings().screenshot.empty() && !window->WriteScreenshot(error)) {
+            fmt::print(stderr, "ferrowick: {}\n", error);
+            status = status == kExitOk ? ferrowick::kExitScriptFailed : status;
+        }
+    }
 
     const std::string quit =
         fmt::format("quit: {} frames, {} fixed steps, {} errors", engine->Clock().FrameCount(),
@@ -246,5 +276,34 @@ int main(int argc, char** argv) {
         return usage(*error);
     }
     const eng::SettingValues& values = parsed.command.values;
-    return RunGame(eng::RunSettingsFrom(values), eng::DeviceConfigFrom(values), values, app);
+    const std::optional<bool> given = eng::HeadlessGiven(values);
+    bool headless = eng::HeadlessByDefault(values);
+    if (auto error = eng::CheckWindowSettings(values, headless)) {
+        return usage(*error);
+    }
+    std::unique_ptr<eng::GameWindow> window;
+    if (!given && headless) {
+        fmt::print("no display: running headless\n");
+    } else if (!headless) {
+        std::string reason;
+        window = eng::GameWindow::Open(eng::WindowSettingsFrom(values), reason);
+        if (!window && given == false) {
+            fmt::print(stderr, "ferrowick: start-up failed: window unavailable: {}\n", reason);
+            return kExitStartupFailed;
+        }
+        if (!window) {
+            fmt::print("window unavailable: {}; running headless\n", reason);
+            headless = true;
+            if (auto error = eng::CheckWindowSettings(values, headless)) {
+                return usage(*error);
+            }
+        }
+    }
+    eng::DeviceConfig device = eng::DeviceConfigFrom(values, headless);
+    if (window) {
+        const glm::ivec2 drawable = window->DrawableSize();
+        device.screenWidth = drawable.x;
+        device.screenHeight = drawable.y;
+    }
+    return RunGame(eng::RunSettingsFrom(values, headless), device, values, app, std::move(window));
 }

@@ -41,6 +41,11 @@ std::string SdlAudioOutput::Open() {
     return "";
 }
 
+void SdlAudioOutput::SetPaused(bool paused) {
+    if (device_ != 0)
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudioOutput::Close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);

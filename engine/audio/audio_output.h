@@ -32,6 +32,10 @@ public:
     std::string Open();
     void Close();
     bool IsOpen() const { return device_ != 0; }
+    // SDL's id of the open device (0 when closed).
+    std::uint32_t DeviceId() const { return device_; }
+    // Stops and restarts the device's playback (the application in the background).
+    void SetPaused(bool paused);
 
     // Main thread: the voices to render from now on.
     void Submit(std::vector<MixVoice> voices);

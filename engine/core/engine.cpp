@@ -316,9 +316,11 @@ void Engine::Shutdown() {
     logger_->Flush();
 }
 
-int Engine::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
+int Engine::AddPhaseHook(FramePhase phase, std::function<void()> fn, int order) {
     int id = nextHookId_++;
-    phaseHooks_.push_back({id, phase, std::move(fn)});
+    auto at = std::find_if(phaseHooks_.begin(), phaseHooks_.end(),
+                           [order](const PhaseHook& h) { return h.order > order; });
+    phaseHooks_.insert(at, {id, phase, std::move(fn), order});
     return id;
 }
 

@@ -205,8 +205,10 @@ public:
     // The seed given in the options, which wins over any seed the game picks.
     std::optional<std::uint32_t> SeedOverride() const { return options_.seed; }
 
-    // Extra work at a point of the frame; answers an id for RemovePhaseHook.
-    int AddPhaseHook(FramePhase phase, std::function<void()> fn);
+    // Extra work at a point of the frame; answers an id for RemovePhaseHook. Hooks of a phase
+    // run by `order` (lower first), then in the order they were added (the window's picture
+    // and swap come before the frame pacing, whenever each was added).
+    int AddPhaseHook(FramePhase phase, std::function<void()> fn, int order = 0);
     void RemovePhaseHook(int id);
 
 private:
@@ -219,6 +221,7 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        int order = 0;
     };
 
     EngineOptions options_;

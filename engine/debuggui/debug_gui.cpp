@@ -32,6 +32,7 @@ bool DebugGuiStartBackends(SDL_Window* window, void* glContext);
 void DebugGuiStopBackends();
 void DebugGuiBackendsNewFrame();
 void DebugGuiBackendsRender();
+bool DebugGuiBackendsProcessEvent(const SDL_Event& event);
 
 DebugGui::DebugGui(int width, int height, std::string fontPath) : width_(width), height_(height) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -152,6 +153,13 @@ void DebugGui::SetKey(int scancode, bool down) {
     keysHeld_[static_cast<std::size_t>(scancode)] = down;
     ContextScope scope(context_);
     ImGui::GetIO().KeysDown[scancode] = down;
+}
+
+bool DebugGui::HandleEvent(const SDL_Event& event) {
+    if (window_ == nullptr)
+        return false;
+    ContextScope scope(context_);
+    return DebugGuiBackendsProcessEvent(event);
 }
 
 bool DebugGui::AttachWindow(SDL_Window* window, void* glContext) {

@@ -9,6 +9,7 @@
 #include <string>
 
 struct SDL_Window;
+union SDL_Event;
 struct ImGuiContext;
 
 namespace eng {
@@ -60,6 +61,10 @@ public:
     // context must be current on this thread. Returns false when the back ends fail to start.
     bool AttachWindow(SDL_Window* window, void* glContext);
     void DetachWindow();
+    // With a window: hands a pumped event to the GUI and answers whether the GUI keeps it
+    // (mouse events while it wants the mouse, keys and text while it wants the keyboard), so
+    // the game does not see it too. False without a window.
+    bool HandleEvent(const SDL_Event& event);
     bool WindowAttached() const { return window_ != nullptr; }
 
 private:

@@ -28,6 +28,27 @@ void DebugGuiBackendsNewFrame() {
     ImGui_ImplSDL2_NewFrame();
 }
 
+// Whether the GUI wants the event: mouse events while it wants the mouse, key and text events
+// while it wants the keyboard.
+bool DebugGuiBackendsProcessEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return io.WantCaptureMouse;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+            return io.WantCaptureKeyboard;
+        default:
+            return false;
+    }
+}
+
 void DebugGuiBackendsRender() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

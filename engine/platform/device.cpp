@@ -133,6 +133,24 @@ bool HasDisplay() {
 
 }  // namespace
 
+bool DisplayNamed() {
+    return HasDisplay();
+}
+
+void DeviceServices::SetScreenSize(int width, int height) {
+    if (width > 0 && height > 0) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
+}
+
+void DeviceServices::SetNativeDisplaySize(int width, int height) {
+    if (width > 0 && height > 0) {
+        nativeWidth_ = width;
+        nativeHeight_ = height;
+    }
+}
+
 std::optional<PlatformProfile> ParsePlatformProfile(std::string_view text) {
     for (const auto& p : kPlatforms) {
         if (p.setting == text) {
@@ -301,6 +319,8 @@ std::optional<std::string> DeviceServices::PrepareDataFolder(const std::string& 
 
 DeviceServices::DeviceServices(DeviceConfig config)
     : config_(std::move(config)), mainThread_(std::this_thread::get_id()) {
+    SetScreenSize(config_.screenWidth, config_.screenHeight);
+    SetNativeDisplaySize(config_.screenWidth, config_.screenHeight);
     persistentDataPath_ = ResolvePersistentDataPath(config_);
     applicationDataPath_ = InstalledDataPath();
     readOnlyDataPath_ = config_.readonlyDataDir.empty() ? applicationDataPath_ + "/ReadOnly"

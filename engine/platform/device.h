@@ -19,6 +19,9 @@ std::string_view PlatformSettingName(PlatformProfile profile);
 // Member name as printed ("Android", "IPhone", ...).
 std::string_view PlatformProfileName(PlatformProfile profile);
 
+// Whether DISPLAY or WAYLAND_DISPLAY names a display.
+bool DisplayNamed();
+
 #ifdef FERROWICK_DEV_DEFAULT
 inline constexpr bool kDevelopmentBuildDefault = true;
 #else
@@ -78,11 +81,17 @@ public:
     std::string SystemLanguage() const;
     // 32 hex digits made on the first run and kept in the data folder.
     std::string DeviceUniqueIdentifier() const;
-    int ScreenWidth() const { return config_.screenWidth; }
-    int ScreenHeight() const { return config_.screenHeight; }
+    // The screen the game draws on, in pixels: --screen-size headless, the window's drawable
+    // size windowed (set by the window layer at each frame start). eng::ui::ScreenSize() and
+    // the debug GUI read this one value.
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
     // The display's own resolution; headless it is the screen size.
-    int NativeDisplayWidth() const { return config_.screenWidth; }
-    int NativeDisplayHeight() const { return config_.screenHeight; }
+    int NativeDisplayWidth() const { return nativeWidth_; }
+    int NativeDisplayHeight() const { return nativeHeight_; }
+    // Sizes of 0 or less are ignored (a minimised window keeps the last size).
+    void SetScreenSize(int width, int height);
+    void SetNativeDisplaySize(int width, int height);
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
     void SetMainThread(std::thread::id id) { mainThread_ = id; }
@@ -99,6 +108,10 @@ public:
 
 private:
     DeviceConfig config_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    int nativeWidth_ = 0;
+    int nativeHeight_ = 0;
     std::string persistentDataPath_;
     std::string applicationDataPath_;
     std::string readOnlyDataPath_;

@@ -6,6 +6,7 @@
 
 #include "engine/input/input_settings.h"
 #include "engine/ui/ui_settings.h"
+#include "engine/window/window_settings.h"
 
 namespace eng {
 
@@ -72,8 +73,10 @@ SettingsTable RunSettingsTable() {
                                           {"auto"}),
                               0, 10),
                     "auto (1/70 s headless, paced when windowed)"),
-                Spec("headless", SettingKind::Switch, "true",
-                     "run without window or audio (the only mode so far)"),
+                WithShownDefault(Spec("headless", SettingKind::Switch, "",
+                                      "run without window or audio (false: a window is "
+                                      "required)"),
+                                 "auto (a window when a display is named)"),
                 WithAllowed(Spec("log-level", SettingKind::Choice, "log",
                                  "least severe log message printed"),
                             {"log", "warning", "error"}),
@@ -118,16 +121,30 @@ SettingsTable DeviceSettingsTable() {
 
 std::vector<SettingsTable> EngineSettingsTables() {
     return {RunSettingsTable(), DeviceSettingsTable(), ui::UiSettingsTable(),
-            input::InputSettingsTable()};
+            input::InputSettingsTable(), WindowSettingsTable()};
+}
+
+std::optional<bool> HeadlessGiven(const SettingValues& values) {
+    if (values.Text("headless").empty())
+        return std::nullopt;
+    return values.Switch("headless");
+}
+
+bool HeadlessByDefault(const SettingValues& values) {
+    return HeadlessGiven(values).value_or(!DisplayNamed());
 }
 
 RunSettings RunSettingsFrom(const SettingValues& values) {
+    return RunSettingsFrom(values, HeadlessByDefault(values));
+}
+
+RunSettings RunSettingsFrom(const SettingValues& values, bool headless) {
     RunSettings run;
     run.seconds = values.Number("seconds").value_or(2.0);
-    run.headless = values.Switch("headless");
-    // No windowed presenter exists yet, so every run is headless and stepped by default.
+    run.headless = headless;
+    // "auto": stepped headless, paced real frames in a window.
     const auto delta = values.Number("fixed-delta");
-    run.fixedDelta = delta ? *delta : kHeadlessFixedDelta;
+    run.fixedDelta = delta ? *delta : (headless ? kHeadlessFixedDelta : 0.0);
     const std::string& audio = values.Text("audio");
     run.audio = audio == "sdl" || audio == "null" ? audio : (run.headless ? "null" : "sdl");
     if (const auto seed = values.Number("seed"))
@@ -143,6 +160,10 @@ RunSettings RunSettingsFrom(const SettingValues& values) {
 }
 
 DeviceConfig DeviceConfigFrom(const SettingValues& values) {
+    return DeviceConfigFrom(values, HeadlessByDefault(values));
+}
+
+DeviceConfig DeviceConfigFrom(const SettingValues& values, bool headless) {
     DeviceConfig config;
     config.dataDir = values.Text("data-dir");
     config.readonlyDataDir = values.Text("readonly-data");
@@ -154,7 +175,7 @@ DeviceConfig DeviceConfigFrom(const SettingValues& values) {
         config.screenWidth = size->first;
         config.screenHeight = size->second;
     }
-    config.headless = true;
+    config.headless = headless;
     return config;
 }
 

@@ -40,8 +40,16 @@ struct RunSettings {
 // "Low, Medium,High" → {"Low", "Medium", "High"}; empty names are dropped.
 std::vector<std::string> SplitQualityLevels(std::string_view text);
 
+// The headless switch as given (true or false); nullopt when left to the display.
+std::optional<bool> HeadlessGiven(const SettingValues& values);
+// Given, the switch; else headless when no display is named. A window that then fails to
+// open makes a run headless after all: the two-argument forms take the mode as resolved.
+bool HeadlessByDefault(const SettingValues& values);
+
 // Values checked by ParseCommandLine against the tables above.
 RunSettings RunSettingsFrom(const SettingValues& values);
+RunSettings RunSettingsFrom(const SettingValues& values, bool headless);
 DeviceConfig DeviceConfigFrom(const SettingValues& values);
+DeviceConfig DeviceConfigFrom(const SettingValues& values, bool headless);
 
 }  // namespace eng

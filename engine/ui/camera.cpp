@@ -3,26 +3,51 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/engine.h"
 
 namespace eng::ui {
 
 namespace {
+// Only while no engine lives; with one, its device services own the size.
 glm::ivec2 g_screen{1920, 1080};
-}
+}  // namespace
 
 glm::ivec2 ScreenSize() {
+    if (Engine* engine = Engine::Current())
+        return {engine->Device().ScreenWidth(), engine->Device().ScreenHeight()};
     return g_screen;
 }
 void SetScreenSize(glm::ivec2 size) {
-    if (size.x > 0 && size.y > 0)
-        g_screen = size;
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    g_screen = size;
+    if (Engine* engine = Engine::Current())
+        engine->Device().SetScreenSize(size.x, size.y);
 }
 
 float Camera::Aspect() const {
     glm::ivec2 s = ScreenSize();
     float w = s.x * viewport.width, h = s.y * viewport.height;
     return h > 0.f ? w / h : 1.f;
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    const Transform& t = GetTransform();
+    // The inverse of the camera's rotation and position, without its scale.
+    const glm::mat4 rotation = glm::mat4_cast(glm::inverse(t.Rotation()));
+    return rotation * glm::translate(glm::mat4(1.f), -t.Position());
+}
+
+glm::mat4 Camera::ProjectionMatrix() const {
+    const float aspect = Aspect();
+    if (orthographic) {
+        const float h = orthographicSize;
+        return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, nearClip, farClip);
+    }
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
 
 float Camera::ViewHeightAt(float distance) const {

@@ -4,13 +4,15 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/rect_box.h"
 
 namespace eng::ui {
 
-// The virtual screen of headless runs (the native display has the same size).
+// The screen in pixels: the engine's device services' value (--screen-size headless, the
+// window's drawable windowed); without an engine a value of its own.
 glm::ivec2 ScreenSize();
 void SetScreenSize(glm::ivec2 size);
 
@@ -28,6 +30,22 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.f;
     Rect viewport{0.f, 0.f, 1.f, 1.f};  // fractions of the screen
+    // What the camera clears before it draws; a camera in another's stack clears depth only.
+    enum class ClearFlags { ColorAndDepth, DepthOnly, Nothing };
+    ClearFlags clearFlags = ClearFlags::ColorAndDepth;
+    // Gamma-space colour of a colour clear.
+    Color backgroundColor{0.f, 0.f, 0.f, 1.f};
+    // Layers drawn, one bit per layer (-1: all 32).
+    int cullingMask = -1;
+    // Order among base cameras, lower first.
+    float depth = 0.f;
+
+    bool SeesLayer(int layer) const {
+        return layer >= 0 && layer < 32 && ((static_cast<unsigned>(cullingMask) >> layer) & 1u);
+    }
+    // World → view (looking along +Z, y up) and view → GL clip space, for the screen's aspect.
+    glm::mat4 ViewMatrix() const;
+    glm::mat4 ProjectionMatrix() const;
 
     // Screen pixels (x right, y up) plus depth along the view for world → screen.
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;

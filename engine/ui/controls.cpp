@@ -27,11 +27,14 @@ void Button::SetTargetGraphic(Graphic* g) {
 }
 
 void Button::Tint(bool pressed) {
-    Graphic* g = target_.Get();
-    if (!g || transition_ != Transition::ColorTint)
-        return;
-    Color tint = !Interactable() ? disabledColor : pressed ? pressedColor : normalColor;
-    (void)tint;  // tint multiplies the drawn colour; the base colour stays the graphic's own
+    // The tint multiplies the drawn colour; the base colour stays the graphic's own.
+    pressed_ = pressed;
+}
+
+Color Button::CurrentTint() const {
+    if (transition_ != Transition::ColorTint)
+        return Color::White();
+    return !Interactable() ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
 void Button::Click() {
@@ -331,6 +334,19 @@ void ScrollView::OnDrag(PointerEventData& e) {
         target += offset;
     else if (movement == Movement::Elastic)
         target += offset * 0.5f;  // resistance past the edge
+    SetContentPosition(target);
+}
+
+void ScrollView::ScrollBy(glm::vec2 delta) {
+    RectBox* content = content_.Get();
+    if (!Enabled() || !content || !Viewport())
+        return;
+    glm::vec2 target = content->AnchoredPosition() + delta;
+    const glm::vec2 offset = Offset(delta);
+    if (movement == Movement::Clamped)
+        target += offset;
+    else if (movement == Movement::Elastic)
+        target += offset * 0.5f;
     SetContentPosition(target);
 }
 

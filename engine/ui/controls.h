@@ -31,6 +31,9 @@ public:
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    // What the target graphic's drawn colour is multiplied by now: disabled, pressed or normal
+    // (white without the colour-tint transition).
+    Color CurrentTint() const;
 
     void OnPointerClick(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;
@@ -42,6 +45,7 @@ private:
     UiEvent<> onClick_;
     Transition transition_ = Transition::ColorTint;
     Ref<Graphic> target_;
+    bool pressed_ = false;
 };
 
 // A click flips the on flag; the check mark graphic is enabled while on.
@@ -134,6 +138,8 @@ public:
     void StopMovement() { velocity_ = glm::vec2(0.f); }
     glm::vec2 NormalizedPosition() const;
     void SetNormalizedPosition(glm::vec2 n);
+    // Moves the content by `delta` canvas units (the mouse wheel), clamped as a drag is.
+    void ScrollBy(glm::vec2 delta);
     // Fires on the scroll view's own moves, and in its late-frame step for any other change of
     // the content's anchored position since the last report (a tween, code placing it).
     UiEvent<glm::vec2>& OnValueChanged() { return onValueChanged_; }

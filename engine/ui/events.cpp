@@ -67,8 +67,8 @@ struct CanvasEntry {
 };
 }  // namespace
 
-std::vector<HitResult> GraphicsTopFirst() {
-    std::vector<HitResult> out;
+std::vector<Canvas*> RootCanvasesTopFirst(bool hitTestersOnly) {
+    std::vector<Canvas*> out;
     Engine* e = Engine::Current();
     if (!e)
         return out;
@@ -78,13 +78,15 @@ std::vector<HitResult> GraphicsTopFirst() {
     CameraStack& stack = e->MainCameraStack();
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i];
-        // Canvases in the world take no pointer events.
+        // Canvases in the world take no pointer events; they draw in the scene.
         if (!c->IsActiveAndEnabled() || !IsRootCanvas(*c) ||
             c->GetRenderMode() == Canvas::RenderMode::World)
             continue;
-        auto* tester = c->GetObject().GetComponent<CanvasHitTester>();
-        if (!tester || !tester->Enabled())
-            continue;
+        if (hitTestersOnly) {
+            auto* tester = c->GetObject().GetComponent<CanvasHitTester>();
+            if (!tester || !tester->Enabled())
+                continue;
+        }
         CanvasEntry entry{c, 0, 0, i};
         if (c->DrawsWithCamera()) {
             entry.group = 1;
@@ -106,9 +108,16 @@ std::vector<HitResult> GraphicsTopFirst() {
                              return a.canvas->PlaneDistance() < b.canvas->PlaneDistance();
                          return a.order > b.order;
                      });
-    for (const auto& entry : entries) {
-        auto graphics = entry.canvas->GetObject().GetComponentsInChildren<Graphic>(false);
-        Camera* cam = entry.canvas->EventCamera();
+    for (const auto& entry : entries)
+        out.push_back(entry.canvas);
+    return out;
+}
+
+std::vector<HitResult> GraphicsTopFirst() {
+    std::vector<HitResult> out;
+    for (Canvas* canvas : RootCanvasesTopFirst(true)) {
+        auto graphics = canvas->GetObject().GetComponentsInChildren<Graphic>(false);
+        Camera* cam = canvas->EventCamera();
         for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
             out.push_back({*it, cam});
     }

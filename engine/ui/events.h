@@ -21,6 +21,8 @@ class TypeRegistry;
 
 namespace eng::ui {
 
+class Canvas;
+
 void RegisterUiTypes(TypeRegistry& types);
 
 // Where UI handler errors are reported besides the log (the game points it at its unhandled-
@@ -126,6 +128,10 @@ struct HitResult {
     explicit operator bool() const { return graphic != nullptr; }
 };
 
+// Root overlay and camera-mode canvases, top first: overlay ones, then camera ones by stack
+// rank, sort order, plane distance and find order. Hit testing takes only those with a
+// CanvasHitTester; drawing takes them all, bottom first.
+std::vector<Canvas*> RootCanvasesTopFirst(bool hitTestersOnly);
 // Graphics in hit order, top first, with the camera of their canvas.
 std::vector<HitResult> GraphicsTopFirst();
 // The topmost graphic that takes a hit at the screen point.

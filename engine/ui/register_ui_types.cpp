@@ -77,12 +77,21 @@ void RegisterUiTypes(TypeRegistry& types) {
         .Field("fontSize", &Label::fontSize_, K::Int)
         .Field("alignment", &Label::alignment_, K::Enum, &align)
         .Field("lineSpacing", &Label::lineSpacing_, K::Float);
+    auto& clearFlags = types.RegisterEnum<Camera::ClearFlags>(
+        "eng.ui.Camera.ClearFlags",
+        {{"ColorAndDepth", static_cast<int>(Camera::ClearFlags::ColorAndDepth)},
+         {"DepthOnly", static_cast<int>(Camera::ClearFlags::DepthOnly)},
+         {"Nothing", static_cast<int>(Camera::ClearFlags::Nothing)}});
     auto& camera = types.Register<Camera>("eng.ui.Camera")
                        .Field("orthographic", &Camera::orthographic, K::Bool)
                        .Field("fieldOfView", &Camera::fieldOfView, K::Float)
                        .Field("orthographicSize", &Camera::orthographicSize, K::Float)
                        .Field("nearClip", &Camera::nearClip, K::Float)
                        .Field("farClip", &Camera::farClip, K::Float)
+                       .Field("backgroundColor", &Camera::backgroundColor, K::Color)
+                       .Field("clearFlags", &Camera::clearFlags, K::Enum, &clearFlags)
+                       .Field("cullingMask", &Camera::cullingMask, K::Int)
+                       .Field("depth", &Camera::depth, K::Float)
                        .Info();
     auto& renderMode = types.RegisterEnum<Canvas::RenderMode>(
         "eng.ui.Canvas.RenderMode", {{"Overlay", static_cast<int>(Canvas::RenderMode::Overlay)},

@@ -64,6 +64,28 @@ void Font::UseSize(int size) {
     }
 }
 
+Font::GlyphBitmap Font::Rasterize(char32_t codePoint, int pixelSize) {
+    GlyphBitmap out;
+    UseSize(pixelSize);
+    const FT_UInt index = FT_Get_Char_Index(impl_->face, codePoint);
+    if (FT_Load_Glyph(impl_->face, index, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+        return out;
+    const FT_GlyphSlot slot = impl_->face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return out;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.coverage.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        std::copy_n(row, out.width, out.coverage.data() + static_cast<std::size_t>(y) * out.width);
+    }
+    return out;
+}
+
 float Font::Advance(char32_t codePoint, int size) {
     std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | codePoint;
     if (auto it = advances_.find(key); it != advances_.end())

@@ -44,6 +44,18 @@ public:
     float LineHeight(int size);
     float Ascender(int size);
     std::size_t CachedGlyphs() const { return advances_.size(); }
+
+    // One code point drawn at a pixel size: 8-bit coverage rows (top row first), unhinted, with
+    // the bitmap's offset from the pen on the baseline (left, and top upwards). A code point the
+    // face lacks gives its missing-glyph shape.
+    struct GlyphBitmap {
+        int width = 0;
+        int height = 0;
+        int left = 0;
+        int top = 0;
+        std::vector<std::uint8_t> coverage;
+    };
+    GlyphBitmap Rasterize(char32_t codePoint, int pixelSize);
     void ClearCache() { advances_.clear(); }
 
     // The face at FontPath(); throws FontError when it cannot be loaded.

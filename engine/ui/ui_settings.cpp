@@ -19,7 +19,14 @@ SettingsTable UiSettingsTable() {
     drag.description = "screen pixels a pointer moves while pressed before a drag begins";
     drag.min = 0;
     drag.max = 10000;
-    return {"ui", {font, drag}};
+    SettingSpec wheel;
+    wheel.name = "wheel-step";
+    wheel.kind = SettingKind::Number;
+    wheel.defaultValue = "60";
+    wheel.description = "canvas units a scroll view moves per notch of the mouse wheel";
+    wheel.min = 0;
+    wheel.max = 10000;
+    return {"ui", {font, drag, wheel}};
 }
 
 UiSettings UiSettingsFrom(const SettingValues& values) {
@@ -27,6 +34,7 @@ UiSettings UiSettingsFrom(const SettingValues& values) {
     if (values.Has("font-path") && !values.Text("font-path").empty())
         ui.fontPath = values.Text("font-path");
     ui.dragThreshold = static_cast<float>(values.Number("drag-threshold").value_or(10.0));
+    ui.wheelStep = static_cast<float>(values.Number("wheel-step").value_or(60.0));
     return ui;
 }
 

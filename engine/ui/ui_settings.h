@@ -7,12 +7,13 @@
 
 namespace eng::ui {
 
-// The "ui" settings: the font file and the drag threshold of the pointer.
+// The "ui" settings: the font file, the drag threshold of the pointer and the wheel's step.
 SettingsTable UiSettingsTable();
 
 struct UiSettings {
     std::string fontPath = kDefaultFontPath;
     float dragThreshold = 10.f;  // screen pixels
+    float wheelStep = 60.f;      // canvas units per notch (windowed runs)
 };
 
 UiSettings UiSettingsFrom(const SettingValues& values);

@@ -72,7 +72,9 @@ Outcome RunGame(const Launch& launch) {
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (launch.env.count(name) == 0 && name.rfind("FERROWICK_", 0) != 0) {
+        // No display either: a run on a desktop behaves as in CI unless a test names one.
+        const bool display = name == "DISPLAY" || name == "WAYLAND_DISPLAY";
+        if (launch.env.count(name) == 0 && name.rfind("FERROWICK_", 0) != 0 && !display) {
             envText.push_back(entry);
         }
     }
@@ -660,6 +662,54 @@ TEST_F(FerrowickApp, BadArgumentsPrintTheUsageWithTheOffendingArgumentAndExit64)
     EXPECT_FALSE(fs::exists(root_ / "home/.local/share/ferrowick")) << "no data on bad arguments";
 }
 
+TEST_F(FerrowickApp, WindowSettingsAHeadlessRunCannotHonourAreRefusedWith64) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a window"},
+        {{"--screenshot", "x.png"}, "--screenshot needs a window"},
+        {{"--window-size", "10x10"}, "width 640..16384, height 360..16384"},
+        {{"--window-size", "20000x720"}, "width 640..16384, height 360..16384"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.status, 64) << c.args.front();
+        EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "home/.local/share/ferrowick")) << "no data on bad arguments";
+}
+
+TEST_F(FerrowickApp, WithoutADisplayAWindowIsRequiredOnlyWhenHeadlessIsFalse) {
+    const Outcome required = RunOnData({"--headless=false"});
+    EXPECT_EQ(required.status, 2) << required.out << required.err;
+    EXPECT_NE(required.err.find("ferrowick: start-up failed: window unavailable: no display"),
+              std::string::npos)
+        << required.err;
+
+    const Outcome plain = RunOnData({});
+    EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_EQ(plain.out.rfind("no display: running headless\nferrowick 0.1.0 headless, ", 0), 0u)
+        << plain.out;
+    const Outcome headless = RunOnData({"--headless"});
+    EXPECT_EQ(headless.status, 0) << headless.out << headless.err;
+    EXPECT_EQ(headless.out.rfind("ferrowick 0.1.0 headless, ", 0), 0u) << headless.out;
+
+    const Outcome help = Run({"--help"});
+    EXPECT_NE(help.out.find("\nwindow:\n"), std::string::npos) << help.out;
+    for (const char* name :
+         {"--window-size", "--fullscreen", "--screenshot", "--frame-stats", "--gl-debug"})
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    const auto headlessRow = help.out.find("--headless");
+    ASSERT_NE(headlessRow, std::string::npos);
+    const auto defaultRow = help.out.find('\n', headlessRow) + 1;
+    const std::string row =
+        help.out.substr(defaultRow, help.out.find('\n', defaultRow) - defaultRow);
+    EXPECT_NE(row.find("default: auto"), std::string::npos) << row;
+}
+
 TEST_F(FerrowickApp, ASetWallClockIsPrintedAfterTheEngineLineDatesTheRunAndRepeatsIt) {
     const std::vector<std::string> args{"--wall-clock", "2026-03-01T10:00:00", "--seed", "7",
                                         "--pref",       "CombatGuideOver=1"};
@@ -698,7 +748,10 @@ TEST_F(FerrowickApp, SettingsComeFromTheEnvironmentToo) {
     launch.env = env;
     const Outcome r = RunGame(launch);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.rfind("ferrowick 0.1.0 headless, platform IPhone\n", 0), 0u) << r.out;
+    EXPECT_EQ(
+        r.out.rfind("no display: running headless\nferrowick 0.1.0 headless, platform IPhone\n", 0),
+        0u)
+        << r.out;
     EXPECT_TRUE(Has(r.out, "data folder " + (root_ / "xdg" / "ferrowick").string() + ": fresh"))
         << r.out;
     EXPECT_TRUE(Has(r.out, "switch started: row 1 Scene_MainCity")) << r.out;

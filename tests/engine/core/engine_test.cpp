@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/debuggui/debug_gui.h"
 #include "engine/tasks/task.h"
+#include "engine/ui/camera.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -190,4 +192,34 @@ TEST_F(EngineTest, ASetWallClockStartsAtItsLocalMomentAndRunsWithTheStepsEvenWhe
     else
         unsetenv("TZ");
     tzset();
+}
+
+TEST_F(EngineTest, PhaseHooksRunByTheirOrderThenAsTheyWereAdded) {
+    std::vector<std::string> ran;
+    engine().AddPhaseHook(eng::FramePhase::Present, [&ran] { ran.push_back("pacing"); });
+    const int late = engine().AddPhaseHook(
+        eng::FramePhase::Present, [&ran] { ran.push_back("after"); }, 5);
+    engine().AddPhaseHook(
+        eng::FramePhase::Present, [&ran] { ran.push_back("picture"); }, -100);
+    engine().AddPhaseHook(eng::FramePhase::Present, [&ran] { ran.push_back("audio"); });
+    Step();
+    EXPECT_EQ(ran, (std::vector<std::string>{"picture", "pacing", "audio", "after"}));
+    engine().RemovePhaseHook(late);
+    ran.clear();
+    Step();
+    EXPECT_EQ(ran, (std::vector<std::string>{"picture", "pacing", "audio"}));
+}
+
+TEST_F(EngineTest, TheScreenSizeIsTheDeviceServicesOneValue) {
+    auto options = DefaultOptions();
+    options.device.screenWidth = 1280;
+    options.device.screenHeight = 720;
+    Rebuild(options);
+    EXPECT_EQ(eng::ui::ScreenSize(), glm::ivec2(1280, 720));
+    EXPECT_EQ(engine().Device().NativeDisplayWidth(), 1280);
+    EXPECT_EQ(engine().DebugGui().ScreenSize(), glm::vec2(1280, 720));
+    eng::ui::SetScreenSize({800, 600});
+    EXPECT_EQ(engine().Device().ScreenWidth(), 800);
+    EXPECT_EQ(engine().Device().ScreenHeight(), 600);
+    EXPECT_EQ(engine().Device().NativeDisplayWidth(), 1280) << "the display stays";
 }

@@ -3,87 +3,21 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stb_image_write.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "Other/RuntimeLog.h"
 #include "engine/debuggui/debug_gui.h"
 #include "tests/support/engine_fixture.h"
-
-extern char** environ;
-
-// The system's D-Bus library, started by SDL, keeps one buffer for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
+#include "tests/support/private_x_server.h"
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-// Xvfb on the first free display from :93, stopped in the destructor.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        for (int display = 93; display < 200 && pid_ == 0; ++display) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
-                continue;
-            }
-            const std::string name = ":" + std::to_string(display);
-            std::vector<std::string> args = {"Xvfb",       name,        "-screen", "0",
-                                             "640x480x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (auto& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            pid_t pid = 0;
-            if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
-                return;
-            }
-            // Bounded wait for the server's socket.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < end) {
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = 0;  // it exited: try the next display
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (pid != 0 && std::filesystem::exists(socket)) {
-                pid_ = pid;
-                display_ = name;
-            } else if (pid != 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    ~PrivateXServer() {
-        if (pid_ != 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
 
 class RuntimeLogWindowTest : public EngineTest {
 protected:
@@ -113,10 +47,7 @@ protected:
 };
 
 TEST_F(RuntimeLogWindowTest, ConsoleTitleStripIsDrawnWhereTheWindowRectSays) {
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start (install xvfb)";
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_TRUE(server.Running()) << server.Failure();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -1,0 +1,123 @@
+// The executable in a real window: start lines, the start page's picture, the quit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/paint/png_io.h"
+#include "tests/engine/window/window_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Executable() {
+    fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
+    for (; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+        if (fs::exists(dir / "app" / "ferrowick"))
+            return dir / "app" / "ferrowick";
+    return {};
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the game with its output in a file; FERROWICK_* settings of this process stay out.
+Outcome RunGame(const std::vector<std::string>& args, const fs::path& log) {
+    std::vector<std::string> argText{Executable().string()};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("FERROWICK_", 0) != 0)
+            envText.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    outcome.out = text.str();
+    return outcome;
+}
+
+TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) {
+    PrivateXServer& server = SharedXServer();
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    ASSERT_FALSE(Executable().empty()) << "ferrowick not built beside the tests";
+    const fs::path folder = fs::temp_directory_path() / ("window-run-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path picture = fs::current_path() / "start_page.png";
+    const Outcome r = RunGame({"--headless=false", "--data-dir", (folder / "data").string(),
+                               "--fixed-delta", "0.0142857", "--seconds", "5", "--screenshot",
+                               picture.string(), "--frame-stats", (folder / "frames.csv").string()},
+                              folder / "out.log");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("ferrowick 0.1.0 windowed, platform Android\nwindow 1280x720 "
+                          "(drawable 1280x720), OpenGL ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("] time limit of 5 s reached\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("] frame times: p50 "), std::string::npos) << r.out;
+    std::ifstream frames(folder / "frames.csv");
+    std::string header;
+    std::string first;
+    std::getline(frames, header);
+    std::getline(frames, first);
+    EXPECT_EQ(header, "frame,game_time,simulation_ms,present_ms,swap_ms,bytes_uploaded,draw_calls");
+    EXPECT_EQ(std::count(first.begin(), first.end(), ','), 6) << first;
+    std::string error;
+    const auto image = eng::LoadPng(picture.string(), &error);
+    ASSERT_TRUE(image.has_value()) << error;
+    ASSERT_EQ(image->Width(), 1280);
+    ASSERT_EQ(image->Height(), 720);
+    // Inside the disagree button, clear of its label: its colour on the white sprite. Rows of
+    // the loaded picture start at the bottom.
+    float rgba[4];
+    image->GetPixel(380, 719 - 550, rgba);
+    EXPECT_NEAR(rgba[0] * 255.f, 115.f, 3.f);
+    EXPECT_NEAR(rgba[1] * 255.f, 122.f, 3.f);
+    EXPECT_NEAR(rgba[2] * 255.f, 140.f, 3.f);
+
+    const fs::path bad = folder / "missing" / "shot.png";
+    const Outcome unwritable =
+        RunGame({"--headless=false", "--data-dir", (folder / "data").string(), "--fixed-delta",
+                 "0.0142857", "--seconds", "0.5", "--screenshot", bad.string()},
+                folder / "bad.log");
+    EXPECT_EQ(unwritable.status, 1) << unwritable.out;
+    EXPECT_NE(unwritable.out.find(bad.string()), std::string::npos) << unwritable.out;
+    fs::remove_all(folder);
+}
+
+}  // namespace
