@@ -50,9 +50,7 @@ void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
     RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
     RegisterOnce<UIMall>(types, "Hotfix.UI.UIMall");
-    RegisterOnce<UIRole>(types, "Hotfix.UI.UIRole");
     RegisterOnce<UISelectCombatMode>(types, "Hotfix.UI.UISelectCombatMode");
-    RegisterOnce<UIObtainRole>(types, "Hotfix.UI.UIObtainRole");
     RegisterOnce<UISettlement>(types, "Hotfix.UI.UISettlement");
 }
 

@@ -31,13 +31,7 @@ private:
 };
 
 class UIMall : public ReturnPlaceholder {};
-class UIRole : public ReturnPlaceholder {};
 class UISelectCombatMode : public ReturnPlaceholder {};
-// These open over another screen, which stays: their return only closes them.
-class UIObtainRole : public ReturnPlaceholder {
-protected:
-    bool ReopensHub() const override { return false; }
-};
 
 // The match's settlement: keeps its open parameter, the match's shared record, so what the
 // controller completes is what the screen holds.
