@@ -70,6 +70,8 @@ protected:
         });
         Listen<Ev::CloseUI>([this](const Ev::CloseUI& m) {
             closed.push_back(m.MUIType ? m.MUIType->shortName : "?");
+            if (manageScreens)
+                CloseAsTheManagerDoes(m);
         });
         Listen<Ev::ShowTipMsg>([this](const Ev::ShowTipMsg& m) { tips.push_back(m.MText); });
         Listen<Ev::ShowNewSkinAvatar>([this](const Ev::ShowNewSkinAvatar& m) {
@@ -113,9 +115,24 @@ protected:
         handle->Release();
         auto* screen = root->GetComponent<Screen>();
         EXPECT_NE(screen, nullptr) << address;
+        screens.emplace_back(screen);
         screen->OpenUI(std::move(param));
         Step(frames);
         return *screen;
+    }
+
+    // With manageScreens, a close message closes and destroys the open screen of its class, as
+    // the screen manager does.
+    void CloseAsTheManagerDoes(const Ev::CloseUI& m) {
+        for (auto& ref : screens) {
+            auto* screen = ref.Get();
+            if (screen == nullptr || screen->IsPendingDestroy() ||
+                engine().Types().ByType(typeid(*screen)) != m.MUIType)
+                continue;
+            ref = {};
+            screen->CloseUI(m.MParams);
+            eng::Destroy(screen->GetObject());
+        }
     }
 
     void Close(KpTinyGameGUI::Runtime::UIScreen& screen) {
@@ -132,6 +149,8 @@ protected:
     }
 
     std::deque<int> draws;
+    bool manageScreens = false;
+    std::vector<eng::Ref<KpTinyGameGUI::Runtime::UIScreen>> screens;
     int walk = 0;
     eng::Ref<eng::GameObject> canvas;  // a scene switch may take it
     std::vector<std::string> opened;
