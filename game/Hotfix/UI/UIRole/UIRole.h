@@ -7,6 +7,10 @@
 #include "TinyGameGUI/Runtime/UIScreen.h"
 #include "engine/tasks/task.h"
 
+namespace cfg::Ferrowick {
+class RoleLevel;
+}
+
 namespace eng {
 class GameObject;
 namespace ui {
@@ -84,6 +88,9 @@ public:
     void _updateSelectedRoleView();
     void _onRoleItemClicked(int index, int roleLevelId);
     eng::Task<> ShowDebutBtnAsync();
+
+    // The attack the panel shows: DPS plus the bonus scaled by DPS / Atk, rounded up.
+    static int ShownAttack(const cfg::Ferrowick::RoleLevel& row, int bonus);
 
     // Builds started and finished (tests wait on them).
     int BuildsFinished() const { return buildsFinished_; }

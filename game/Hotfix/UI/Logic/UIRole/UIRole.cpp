@@ -49,16 +49,16 @@ int SelectedRoleLevelId() {
     return data.MAccountData ? data.MAccountData->SelectedRoleLevelId : 0;
 }
 
-// The attack shown: DPS plus the bonus scaled by DPS / Atk, rounded up; a bonus term that is not
-// a finite number counts 0.
-int ShownAttack(const cfg::Ferrowick::RoleLevel& row, int bonus) {
+}  // namespace
+
+// A bonus term that is not a finite number counts 0.
+int Self::ShownAttack(const cfg::Ferrowick::RoleLevel& row, int bonus) {
     const float ratio = static_cast<float>(row.Atk) / static_cast<float>(row.DPS);
     const float term = std::ceil(static_cast<float>(bonus) / ratio);
     if (!std::isfinite(ratio) || !std::isfinite(term))
         return row.DPS;
     return row.DPS + static_cast<int>(term);
 }
-}  // namespace
 
 void Self::initializeView() {
     BindWidgets();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/Guide/GuideManager.h"
+#include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbRoleLevel.h"
 #include "Hotfix/UI/Logic/UIRole/OpenRoleUIParams.h"
 #include "Hotfix/UI/Logic/UIRole/UIRoleListItem.h"
 #include "Hotfix/UI/Logic/UISkin/OpenUISkinParams.h"
@@ -322,6 +325,46 @@ TEST_F(RoleScreenTest, AnArenaWithoutRowsOfTheWantedLevelAddsNoDummies) {
     screen.mBtnGotoArena->Click();
     EXPECT_EQ(CountLogs(eng::LogType::Error, "训练场缺少等级77的角色等级配置或机器人配置"), 1);
     EXPECT_EQ(Data().MRoomData().Find(4), nullptr);
+}
+
+TEST_F(RoleScreenTest, TheStatsAddTheWornSkinsAndTheOutfitBonus) {
+    Account().RoleList = {1001001};
+    for (int id : {100110, 100111, 100112}) {
+        Data().AddRoleUnlockedNewSkin(1001, id);
+        Data().SetRoleWearNewSkin(1001, id);
+    }
+    UIRole& screen = OpenRole();
+    // Health 1000 + 30 (head) + ⌈0.03 × 1000⌉ (body); attack bonus ⌈0.03 × 110⌉ (weapon) + 10
+    // (outfit), scaled by 330 / 110; move speed 4.8 + 4.8 × 0.03 (outfit).
+    EXPECT_EQ(screen.mTextHp->Text(), "1060");
+    EXPECT_EQ(screen.mTextAtk->Text(), "372");
+    EXPECT_EQ(screen.mTextMoveSpeed->Text(), fmt::format("{}", 4.8f + 4.8f * 300 * 0.0001f));
+}
+
+TEST(RoleStats, AnAttackBonusTermThatIsNotFiniteCountsZero) {
+    const struct {
+        int atk, dps, bonus, shown;
+    } cases[] = {
+        {110, 330, 14, 372}, {110, 330, 0, 330}, {100, 0, 14, 0}, {0, 330, 14, 330}, {0, 0, 14, 0}};
+    for (const auto& c : cases) {
+        cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
+        cfg::Ferrowick::RoleLevel row(reader);
+        row.Atk = c.atk;
+        row.DPS = c.dps;
+        EXPECT_EQ(UIRole::ShownAttack(row, c.bonus), c.shown) << c.atk << "/" << c.dps;
+    }
+}
+
+TEST_F(RoleScreenTest, ARebuiltRowKeepsItsClickSoundOnce) {
+    Account().RoleList = {1001001, 1002000};
+    UIRole& screen = OpenRole();
+    eng::ui::Button* row = screen._mCurRoleList[1]->MBtnMe.Get();
+    // Its own handler and the click sound.
+    EXPECT_EQ(row->OnClick().Count(), 2);
+    Ev::OnRoleDebut::SendEventMessage(1001001);
+    Step(6);
+    EXPECT_EQ(screen._mCurRoleList[1]->MBtnMe.Get(), row) << "the row is reused";
+    EXPECT_EQ(row->OnClick().Count(), 2);
 }
 
 TEST_F(RoleScreenTest, AMissingRoleLogsItsErrorAndKeepsThePanel) {
