@@ -15,6 +15,7 @@
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/UI/Logic/register_match_screen_types.h"
+#include "Hotfix/UI/Logic/register_role_screen_types.h"
 #include "Hotfix/register_startup_types.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
@@ -51,6 +52,7 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Hotfix::UI::RegisterMainCityScreenTypes(types);
     Hotfix::UI::RegisterMainCityMenuTypes(types);
     Hotfix::UI::RegisterMatchScreenTypes(types);
+    Hotfix::UI::RegisterRoleScreenTypes(types);
     RegisterGameConfigTypes(types);
     RegisterPatchEventTypes(types);
     RegisterPatchWindowTypes(types);

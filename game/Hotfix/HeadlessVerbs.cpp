@@ -16,6 +16,7 @@
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/ScreenMessages.h"
+#include "Hotfix/UI/Logic/UITryUse/OpenTryUseUIParams.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_graph.h"
 #include "engine/core/engine.h"
@@ -172,6 +173,20 @@ void Show(const eng::GameObject& object, const std::string& path,
 // `expect-pref KEY VALUE` compares the stored preference as its kind reads; with KEY/POINTER the
 // stored text is JSON and the member at that JSON pointer is compared with VALUE read as JSON
 // (or as a string when it does not parse).
+// The trial offer as mode selection makes it: the profile's offered role, and a callback that
+// says when it runs. Nothing opens when the profile has no role to offer.
+void OpenTrialOffer() {
+    Hotfix::UI::OpenTryUseUIParams params;
+    params.TryUseRoleId = Marrowfen::Quillory::GameDataMgr::Instance().GetTryUseRoleId();
+    if (params.TryUseRoleId == 0)
+        throw eng::ui::DriverError("open-screen UITryUse: the profile offers no role");
+    params.CloseCallback = [] {
+        fmt::print("try-use: close callback\n");
+        std::fflush(stdout);
+    };
+    Hotfix::UI::OpenScreen("UITryUse", eng::AnyRef::Make<Hotfix::UI::OpenTryUseUIParams>(params));
+}
+
 void ExpectPref(const std::string& target, const std::string& expected) {
     const eng::Preferences& prefs = eng::Engine::Current()->Prefs();
     const std::size_t slash = target.find('/');
@@ -361,7 +376,9 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
                     eng::Engine* e = eng::Engine::Current();
                     if (e == nullptr || e->Types().ByFullName("Hotfix.UI." + args[0]) == nullptr)
                         throw eng::ui::DriverError(fmt::format("unknown screen \"{}\"", args[0]));
-                    if (open)
+                    if (open && args[0] == "UITryUse")
+                        OpenTrialOffer();
+                    else if (open)
                         Hotfix::UI::OpenScreen(args[0]);
                     else
                         Hotfix::UI::CloseScreen(args[0]);

@@ -1209,3 +1209,77 @@ TEST_F(FerrowickApp, TheSettlementWalkClaimsAWinLeavesALossAndRanksTheBrawl) {
                                 "script done"}));
     EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
 }
+
+namespace {
+
+TEST_F(FerrowickApp, TheRolesWalkShowsTheRolesGuideStoryAndSkinsAndEntersTheArena) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/roles-walk.prefs.json")
+            .string();
+    const std::string script = (Executable().parent_path() / "data/scripts/roles.script").string();
+    const Outcome r =
+        RunOnData({"--seed", "5", "--language", "zh_CN", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"screen opened: UIRole",
+                                "show: UIMainCanvas/UIRole",
+                                "RoleName: text \"坦西\"",
+                                "tip: 登场成功",
+                                "expect-pref: MainCityOpenRole is 1",
+                                "expect-pref: GuideRole is 1",
+                                "TextLevel is \"Lv.1\"",
+                                "TextHp is \"1000\"",
+                                "TextAtk is \"330\"",
+                                "TextMoveSpeed is \"4.8\"",
+                                "TextPieceNum is \"3/5\"",
+                                "TextCostMoney is \"200\"",
+                                "tip: 未解锁",
+                                "tip: 暂未开放",
+                                "tip: 未解锁",
+                                "tip: 碎片不足",
+                                "screen opened: UIRoleStory",
+                                "show: UIPopupCanvas/UIRoleStory",
+                                "screen opened: UISkin",
+                                "show: UIMainCanvas/UISkin",
+                                "tip: 未获得该皮肤",
+                                "screen opened: UIRole",
+                                "TextLevel is \"Lv.1\"",
+                                "screen opened: UIMainCityMain",
+                                "game mode: MainCity -> Arena",
+                                "screen opened: UICombatArena",
+                                "script done"}))
+        << r.out;
+}
+
+TEST_F(FerrowickApp, TheTrialOfferCallsBackOnceWhenTheAdvertPlaysAndWhenItFailsAndIsClosed) {
+    const std::string prefs =
+        (fs::path(FERROWICK_SOURCE_DIR) / "content/scripts/fixtures/hub-walk.prefs.json").string();
+    const std::string script =
+        (fs::path(FERROWICK_SOURCE_DIR) / "tests/app/try-use.script").string();
+    const auto count = [](const std::string& text, const std::string& line) {
+        int n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos;
+             at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    const Outcome played = RunOnData({"--dev", "--language", "zh_CN", "--sdk-scenario", "default",
+                                      "--prefs", prefs, "--script", script});
+    ASSERT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_TRUE(InOrder(played.out, {"screen opened: UITryUse", "try-use: close callback",
+                                     "not shown, not clicked", "script done"}))
+        << played.out;
+    EXPECT_TRUE(Has(played.out, "screen closed: UITryUse")) << played.out;
+    EXPECT_EQ(count(played.out, "try-use: close callback"), 1) << played.out;
+
+    fs::remove_all(Data());
+    const Outcome failed = RunOnData({"--dev", "--language", "zh_CN", "--sdk-scenario",
+                                      "ads-load-error", "--prefs", prefs, "--script", script});
+    ASSERT_EQ(failed.status, 0) << failed.out << failed.err;
+    EXPECT_TRUE(InOrder(failed.out,
+                        {"screen opened: UITryUse", "tip: 广告播放失败", "try-use: close callback",
+                         "clicked UIPopupCanvas/UITryUse/NegoPanel/BtnClose", "script done"}))
+        << failed.out;
+    EXPECT_EQ(count(failed.out, "try-use: close callback"), 1) << failed.out;
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TinyGameGUI/Runtime/UIScreen.h"
-#include "engine/ui/controls.h"
 
 namespace eng {
 class TypeRegistry;
@@ -16,26 +15,6 @@ class UICombatMain : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatGuide : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatArena : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatBrawl : public KpTinyGameGUI::Runtime::UIScreen {};
-
-// A screen the hub opens: its "BtnReturn" closes it and, for the full-screen ones the hub closed
-// itself for, opens the hub again (ignored while the hub is open).
-class ReturnPlaceholder : public KpTinyGameGUI::Runtime::UIScreen {
-protected:
-    virtual bool ReopensHub() const { return true; }
-    void initializeView() override;
-    void onUIDestroy() override;
-
-private:
-    void onBtnReturnClicked();
-    eng::ui::Button* mBtnReturn = nullptr;
-};
-
-class UIRole : public ReturnPlaceholder {};
-// These open over another screen, which stays: their return only closes them.
-class UIObtainRole : public ReturnPlaceholder {
-protected:
-    bool ReopensHub() const override { return false; }
-};
 
 // Registers them under "Hotfix.UI.<name>", so screen managers open them by name; classes
 // already registered are left as they are.
