@@ -13,6 +13,7 @@
 #include "Hotfix/GameLogic/Combat/View/RoleView.h"
 #include "Hotfix/GameLogic/Combat/View/ShotFanIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/ShotIndicator.h"
+#include "Hotfix/GameLogic/Combat/View/SkillIndicator.h"
 #include "Hotfix/UI/UINewSkinBody.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
@@ -83,6 +84,11 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
         .Field("_HoldonTime", &GrenadeSkillIndicator::_HoldonTime, K::Float)
         .Field("IndecatorScale", &GrenadeSkillIndicator::IndecatorScale, K::Float)
         .Field("aimRoot", &GrenadeSkillIndicator::aimRoot, K::ObjectRef);
+    types.Register<SkillIndicator>("Marrowfen.Quillory.SkillIndicator")
+        .Field("_offset", &SkillIndicator::_offset, K::Vec3)
+        .Field("ImgAim", &SkillIndicator::ImgAim, K::ComponentRef, image)
+        .Field("_AimRootRectTransform", &SkillIndicator::_AimRootRectTransform, K::ComponentRef,
+               box);
     types.Register<PauseCombatHandler>("Marrowfen.Quillory.PauseCombatHandler");
     types.Register<UINewSkinBody>("Marrowfen.Quillory.UINewSkinBody")
         .Field("HPR_Head", &UINewSkinBody::HPR_Head, K::ObjectRef)
