@@ -2,6 +2,8 @@
 
 #include "Hotfix/AutoBornPointByCamp.h"
 #include "Hotfix/BornPointsMgr.h"
+#include "Hotfix/GameLogic/Combat/Base/ShotJoyPressHandle.h"
+#include "Hotfix/GameLogic/Combat/Base/SkillJoyPressHandle.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
 #include "Hotfix/GameLogic/Combat/View/GrenadeAtkIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/GrenadeSkillIndicator.h"
@@ -14,11 +16,13 @@
 #include "Hotfix/GameLogic/Combat/View/ShotFanIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/ShotIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/SkillIndicator.h"
+#include "Hotfix/InputSystem/FloatingJoystick.h"
 #include "Hotfix/UI/UINewSkinBody.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/material_slot.h"
 #include "engine/fx/register_fx_types.h"
+#include "engine/input/register_input_types.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/register_ui_types.h"
@@ -105,6 +109,17 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
     types.Register<AutoBornPointByCamp>("Marrowfen.Quillory.AutoBornPointByCamp")
         .Field("renderers", &AutoBornPointByCamp::renderers, K::List, &markers)
         .Field("mats", &AutoBornPointByCamp::mats, K::List, materials.materialList);
+
+    // The in-match controls.
+    eng::input::RegisterInputTypes(types);
+    auto& joyType =
+        types.RegisterEnum<JoyType>("Marrowfen.Quillory.JoyType", {{"Move", 0}, {"Shot", 1}});
+    auto floating = types.Register<FloatingJoystick>("Marrowfen.Quillory.FloatingJoystick");
+    eng::input::TouchStick::StickFields(floating, *box)
+        .Field("mJoyType", &FloatingJoystick::mJoyType, K::Enum, &joyType);
+    types.Register<ShotJoyPressHandle>("Marrowfen.Quillory.ShotJoyPressHandle");
+    types.Register<SkillJoyPressHandle>("Marrowfen.Quillory.SkillJoyPressHandle")
+        .Field("cdMask", &SkillJoyPressHandle::cdMask, K::ObjectRef);
 }
 
 }  // namespace Marrowfen::Quillory

@@ -143,11 +143,7 @@ eng::Task<> PlayerInputController::LoadIndicator(IndicatorKind kind, std::string
     aim->InitializeIndicator(mSystem.lock());
 }
 
-bool PlayerInputController::UsesDesktopFallback() {
-    eng::Engine* engine = eng::Engine::Current();
-    if (engine == nullptr)
-        return false;
-    const eng::DeviceServices& device = engine->Device();
+bool PlayerInputController::UsesDesktopFallback(const eng::DeviceServices& device) {
     switch (device.Platform()) {
         case eng::PlatformProfile::WindowsPlayer:
         case eng::PlatformProfile::WindowsEditor:
@@ -234,7 +230,8 @@ InputData PlayerInputController::GetInputData() {
         if (eng::input::TouchStick* stick = StickOf(match.ShotJoyStick()))
             shot = glm::vec2(stick->Horizontal(), stick->Vertical()) * f;
     }
-    if (UsesDesktopFallback()) {
+    eng::Engine* engine = eng::Engine::Current();
+    if (engine != nullptr && UsesDesktopFallback(engine->Device())) {
         if (IsZero(move))
             move = actions.MoveJoyStick().ReadVector2() * f;
         if (IsZero(shot))

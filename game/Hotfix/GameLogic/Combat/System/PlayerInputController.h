@@ -15,7 +15,8 @@
 
 namespace eng {
 class Component;
-}
+class DeviceServices;
+}  // namespace eng
 
 namespace Marrowfen::Quillory {
 
@@ -60,6 +61,9 @@ public:
     // The compass bearing of a ground vector (x, y), in degrees: 0 toward +z, 90 toward +x,
     // 0..360 (not yet truncated).
     static float Bearing(glm::vec2 v);
+    // Whether the move and shot sticks fall back to their actions when they read zero: the
+    // desktop and browser profiles, and any profile on the Linux desktop build.
+    static bool UsesDesktopFallback(const eng::DeviceServices& device);
 
     void EH_OnShotJoyPressChanged(const CombatEventDefine::ShotJoyPressChanged& message);
     void EH_OnSkillJoyPressChanged(const CombatEventDefine::SkillJoyPressChanged& message);
@@ -67,8 +71,6 @@ public:
 private:
     enum class IndicatorKind { Shot, Skill };
     eng::Task<> LoadIndicator(IndicatorKind kind, std::string location);
-    // Whether the desktop fallback of the move and shot sticks applies.
-    static bool UsesDesktopFallback();
     // The unit vector toward the best target strictly inside the cone, or none.
     std::optional<glm::vec2> AutoAim(glm::vec2 v, float rangeSqr, float angle);
     // True when the phase allows the frame to go on (None or Prepare).
