@@ -5,6 +5,9 @@
 #include "Hotfix/GameLogic/Combat/Base/ShotJoyPressHandle.h"
 #include "Hotfix/GameLogic/Combat/Base/SkillJoyPressHandle.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
+#include "Hotfix/GameLogic/Combat/Skill/DashSkill.h"
+#include "Hotfix/GameLogic/Combat/Skill/GrenadeSkill.h"
+#include "Hotfix/GameLogic/Combat/Skill/ShellSkill.h"
 #include "Hotfix/GameLogic/Combat/View/GrenadeAtkIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/GrenadeSkillIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
@@ -120,6 +123,11 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
     types.Register<ShotJoyPressHandle>("Marrowfen.Quillory.ShotJoyPressHandle");
     types.Register<SkillJoyPressHandle>("Marrowfen.Quillory.SkillJoyPressHandle")
         .Field("cdMask", &SkillJoyPressHandle::cdMask, K::ObjectRef);
+
+    // The skill components, found by the skill table's names (SkillTypeManager).
+    types.Register<DashSkill>("Marrowfen.Quillory.DashSkill");
+    types.Register<GrenadeSkill>("Marrowfen.Quillory.GrenadeSkill");
+    types.Register<ShellSkill>("Marrowfen.Quillory.ShellSkill");
 }
 
 }  // namespace Marrowfen::Quillory
