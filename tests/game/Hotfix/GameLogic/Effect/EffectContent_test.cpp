@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
-#include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
+#include "Hotfix/GameLogic/Combat/View/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
 #include "Hotfix/GameLogic/Effect/ShellParticleSystemTrigger.h"
