@@ -12,6 +12,8 @@
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/System/PlayerInputController.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
+#include "Hotfix/GameLogic/Combat/View/ShotIndicator.h"
+#include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/InputSystem/PlayerInput.h"
 #include "Other/GameConfig.h"
 #include "engine/core/object.h"
@@ -320,6 +322,33 @@ TEST_F(PlayerControllerTest, AMissingIndicatorTemplateIsLoggedUnlessTheControlle
     EXPECT_EQ(Logged(eng::LogType::Error, "----_initializeSkillIndicator----"), 1);
     EXPECT_EQ(pc->ShotIndicatorOf(), nullptr);
     EXPECT_EQ(pc->SkillIndicatorOf(), nullptr);
+}
+
+TEST_F(PlayerControllerTest, TheIndicatorLoadsUnderTheViewUnlessTheControllerIsDisposedFirst) {
+    RegisterCombatTypes(engine().Types());
+    content.Write("Bundles/Combat/Pfb_TestAim.template.json",
+                  R"({"objects": [{"id": 1, "name": "Pfb_TestAim", "components": [
+                      {"id": 2, "type": "Marrowfen.Quillory.ShotIndicator"}]}]})");
+    Role(1001)->ShotIndicator = "Pfb_TestAim";
+    PrepareEffects({});
+    Match();
+    ASSERT_NE(pc->ShotIndicatorOf(), nullptr);
+    EXPECT_EQ(&pc->ShotIndicatorComponent()->GetTransform().Parent()->GetObject(),
+              &Of(1).view->GetObject());
+    // A second controller disposed before its load completes: the instance never comes.
+    auto late = std::make_shared<PlayerInputController>(std::make_shared<PlayerInput>());
+    const auto under = [&] {
+        int n = 0;
+        for (eng::Transform* child : Of(1).view->GetTransform().Children())
+            n += child->GetObject().GetComponent<ShotIndicator>() != nullptr ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(under(), 1);
+    late->InitializeInputController(Of(1).system);
+    late->Dispose();
+    Frame(10);
+    EXPECT_EQ(late->ShotIndicatorOf(), nullptr);
+    EXPECT_EQ(under(), 1);
 }
 
 TEST_F(PlayerControllerTest, DisposeDisablesTheActionsAndDropsTheListeners) {
