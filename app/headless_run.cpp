@@ -11,6 +11,7 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/HeadlessVerbs.h"
+#include "Hotfix/InputSystem/PlayerInputVerbs.h"
 #include "Other/LogManager.h"
 #include "Other/RuntimeLog.h"
 #include "engine/assets/assets.h"
@@ -134,6 +135,7 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
     };
     Marrowfen::Quillory::HeadlessVerbs::Register(script, stop);
     Marrowfen::Quillory::HeadlessMatch::Register(script, stop, {options.matchTiming});
+    Marrowfen::Quillory::PlayerInputVerbs::Register(script);
     eng::input::RegisterInputVerbs(script, engine.Input());
 
     std::string scriptError;

@@ -1,5 +1,8 @@
 #include "engine/fx/particle_system.h"
 
+#include <cmath>
+
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 
 namespace eng {
@@ -22,11 +25,48 @@ void ParticleSystem::OnDisabled() {
 }
 
 void ParticleSystem::Play() {
+    if (state_ == ParticlePlayState::Stopped)
+        ScheduleLandings();
     state_ = ParticlePlayState::Playing;
+}
+
+void ParticleSystem::ScheduleLandings() {
+    landings_.clear();
+    nextLanding_ = 0;
+    playTime_ = 0.0;
+    const int n = landing.count;
+    if (n <= 0)
+        return;
+    const double speed = main.simulationSpeed > 0.f ? main.simulationSpeed : 1.0;
+    const double first = main.startDelay * main.startDelayMultiplier + main.startLifetime / speed;
+    landings_.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        landings_.push_back({first + k * main.duration / (n * speed)});
+}
+
+void ParticleSystem::OnFrame() {
+    if (state_ != ParticlePlayState::Playing || nextLanding_ >= landings_.size())
+        return;
+    Engine* engine = Engine::Current();
+    playTime_ += engine->Clock().DeltaTime();
+    const glm::vec3 at = GetTransform().Position();
+    while (nextLanding_ < landings_.size() && landings_[nextLanding_].at <= playTime_) {
+        ++nextLanding_;
+        // Each point is drawn when it lands, in landing order, so an effect shown only for a
+        // moment (a pooled or preloaded one) takes nothing from the seeded source. Uniform over
+        // the disc: the radius goes with the square root.
+        const float r = landing.radius * std::sqrt(engine->Rng().Value());
+        const float a = engine->Rng().Value() * 6.2831853f;
+        DeliverTriggerEnter({at + glm::vec3(r * std::cos(a), 0.f, r * std::sin(a))});
+        if (state_ != ParticlePlayState::Playing)
+            break;
+    }
 }
 
 void ParticleSystem::Stop(bool clear) {
     state_ = ParticlePlayState::Stopped;
+    landings_.clear();
+    nextLanding_ = 0;
     if (clear)
         Clear();
 }

@@ -46,6 +46,16 @@ struct ParticleMainSettings {
     bool playOnWake = true;
 };
 
+// A fixed number of particles that land, each reported once through DeliverTriggerEnter:
+// landing k of n comes at start delay × multiplier + start lifetime ÷ simulation speed + k ×
+// duration ÷ (n × simulation speed) seconds of game time after the start, at a point drawn
+// then, uniformly in a disc of `radius` (metres, around the system), from the engine's seeded
+// random source. No landings when count is 0.
+struct ParticleLandingSettings {
+    int count = 0;
+    float radius = 0.f;
+};
+
 enum class ParticleShapeType {
     Sphere = 0,
     Hemisphere = 1,
@@ -104,6 +114,7 @@ public:
     ParticleShapeSettings shape{};
     ParticleEmissionSettings emission{};
     ParticleSizeOverLifetime sizeOverLifetime{};
+    ParticleLandingSettings landing{};
     // The material the particles are drawn with ("material" in scene data); its colour is the
     // renderer colour (RendererColor).
     MaterialSlot rendererMaterial{};
@@ -113,7 +124,8 @@ public:
     Color RendererColor() const { return rendererMaterial.GetColor(); }
     void SetRendererColor(const Color& color) { rendererMaterial.SetColor(color); }
 
-    // Starts (or continues a paused system); emitting until stopped.
+    // Starts (or continues a paused system); emitting until stopped. A start sets the landing
+    // schedule; a paused system holds it and stopping drops what has not landed.
     void Play();
     // Ends emission; with clear the live particles go too.
     void Stop(bool clear = false);
@@ -142,8 +154,20 @@ public:
     void OnEnabled() override;
     // A system switched off (its object deactivated) stops and loses its particles.
     void OnDisabled() override;
+    // Delivers the landings that are due.
+    void OnFrame() override;
+    // Landings still to come.
+    int PendingLandings() const { return static_cast<int>(landings_.size() - nextLanding_); }
 
 private:
+    struct Landing {
+        double at = 0.0;
+    };
+    void ScheduleLandings();
+    std::vector<Landing> landings_;
+    std::size_t nextLanding_ = 0;
+    double playTime_ = 0.0;
+
     ParticlePlayState state_ = ParticlePlayState::Stopped;
     std::vector<Particle> particles_;
     std::vector<Particle> entered_;

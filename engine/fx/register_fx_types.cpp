@@ -74,12 +74,18 @@ void RegisterFxTypes(TypeRegistry& types) {
                      .Field("y", &Size::y, K::Struct, &curve)
                      .Field("z", &Size::z, K::Struct, &curve)
                      .Info();
+    using Landing = ParticleLandingSettings;
+    auto& landing = types.Register<Landing>("eng.ParticleLandingSettings")
+                        .Field("count", &Landing::count, K::Int)
+                        .Field("radius", &Landing::radius, K::Float)
+                        .Info();
     types.Register<ParticleSystem>("eng.ParticleSystem")
         .Field("main", &ParticleSystem::main, K::Struct, &main)
         .Field("shape", &ParticleSystem::shape, K::Struct, &shape)
         .Field("emission", &ParticleSystem::emission, K::Struct, &emission)
         .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, K::Struct, &size)
-        .Field("material", &ParticleSystem::rendererMaterial, K::Custom, materials.slot);
+        .Field("material", &ParticleSystem::rendererMaterial, K::Custom, materials.slot)
+        .Field("landing", &ParticleSystem::landing, K::Struct, &landing);
     types.Register<Trail>("eng.Trail")
         .Field("time", &Trail::time, K::Float)
         .Field("startWidth", &Trail::startWidth, K::Float)

@@ -1283,3 +1283,18 @@ TEST_F(FerrowickApp, TheTrialOfferCallsBackOnceWhenTheAdvertPlaysAndWhenItFailsA
 }
 
 }  // namespace
+
+// The local player's controls in a splash match: keys, the pad and three fingers on the in-match
+// controls reach the fighter's input of the frame, each line checked by the script itself.
+TEST_F(FerrowickApp, TheInputDemoDrivesTheLocalFighterThroughEveryControl) {
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/input-demo.script").string();
+    const Outcome r =
+        RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "7", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(r.out, {"input: move (0.00, 1.00)", "input: move (0.00, 1.00)", "mask 8388608",
+                        "mask 2048", "mask 2 ", "angle 90", "mask 4 ", "script done"}))
+        << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+}

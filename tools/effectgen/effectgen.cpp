@@ -63,7 +63,8 @@ SystemRecipe ReadSystem(const json& s, const std::string& file, const std::strin
         Refuse(file, path, "expected a record");
     CheckKeys(s,
               {"name", "duration", "looping", "startDelay", "startLifetime", "startSpeed",
-               "startSize", "simulationSpeed", "shape", "radius", "length", "rate", "brightness"},
+               "startSize", "simulationSpeed", "shape", "radius", "length", "rate", "brightness",
+               "landings", "landingRadius"},
               file, path);
     SystemRecipe r;
     if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
@@ -90,6 +91,11 @@ SystemRecipe ReadSystem(const json& s, const std::string& file, const std::strin
     r.length = Number(s, "length", r.length, file, path, 0.f, 100.f);
     r.rate = Number(s, "rate", r.rate, file, path, 0.f, 10000.f);
     r.brightness = Number(s, "brightness", r.brightness, file, path, 0.f, 4.f);
+    const float landings = Number(s, "landings", 0.f, file, path, 0.f, 1000.f);
+    if (landings != std::floor(landings))
+        Refuse(file, path + "/landings", "expected a whole number");
+    r.landings = static_cast<int>(landings);
+    r.landingRadius = Number(s, "landingRadius", r.landingRadius, file, path, 0.f, 100.f);
     return r;
 }
 
@@ -245,6 +251,8 @@ std::string TemplateText(const std::string& name, const Kind& kind, const Color&
               {"simulationSpeed", Num(s.simulationSpeed)}}},
             {"shape", {{"type", s.shape}, {"radius", Num(s.radius)}, {"length", Num(s.length)}}},
             {"emission", {{"enabled", s.rate > 0.f}, {"rateOverTime", Num(s.rate)}}}};
+        if (s.landings > 0)
+            fields["landing"] = {{"count", s.landings}, {"radius", Num(s.landingRadius)}};
         ojson parts = ojson::array(
             {{{"id", componentId}, {"type", "eng.ParticleSystem"}, {"fields", fields}}});
         // The shell relay reports where the first system's particles land.

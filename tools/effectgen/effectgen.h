@@ -43,6 +43,10 @@ struct SystemRecipe {
     float rate = 10.f;
     // A multiple of the template's colour (1 keeps it).
     float brightness = 1.f;
+    // Particles that land and are reported to the template's triggers (0 for none), drawn in
+    // a disc of this radius (metres).
+    int landings = 0;
+    float landingRadius = 0.f;
 };
 
 // What a template is made of beyond its particle systems.

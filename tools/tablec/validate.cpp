@@ -573,6 +573,26 @@ void CheckCombat(Checker& k) {
                   "\"" + S(skills[i], "SkillComponentName") +
                       "\" is not one of \"\", \"DashSkill\", \"GrenadeSkill\", \"ShellSkill\"");
         }
+        // What each component reads of FloatParamAry; a dash with a zero speed or interval
+        // would never end or paint a splash every frame.
+        const std::string component = S(skills[i], "SkillComponentName");
+        const Json& floats = skills[i]["FloatParamAry"];
+        const std::size_t need = component == "DashSkill"      ? 7
+                                 : component == "ShellSkill"   ? 4
+                                 : component == "GrenadeSkill" ? 2
+                                                               : 0;
+        if (floats.size() < need) {
+            k.Err("TbSkill", i, "FloatParamAry",
+                  fmt::format("a {} needs at least {} entries, it has {}", component, need,
+                              floats.size()));
+        } else if (component == "DashSkill") {
+            for (std::size_t at : {2, 3, 4})
+                if (!(floats[at].get<double>() > 0))
+                    k.Err("TbSkill", i, "FloatParamAry",
+                          fmt::format("a DashSkill's entry {} (distance, speed, trail interval) "
+                                      "must be above 0",
+                                      at));
+        }
     }
 }
 

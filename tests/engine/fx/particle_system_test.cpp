@@ -155,3 +155,86 @@ TEST_F(ParticleSystems, TrailsUnderAnObjectClearAndSwitchEmittingIncludingInacti
 }
 
 }  // namespace
+
+namespace {
+
+// Notes each reported landing with the game time it came at.
+struct LandingRecorder : eng::Component, eng::ParticleTriggerListener {
+    std::vector<std::pair<double, glm::vec3>> landings;
+    void OnParticleTrigger(eng::ParticleSystem& system) override {
+        std::vector<eng::Particle> entered;
+        system.TriggerEnterParticles(entered);
+        for (const auto& p : entered)
+            landings.push_back({eng::Engine::Current()->Clock().Time(), p.position});
+    }
+};
+
+class ParticleLandings : public EngineTest {
+protected:
+    std::pair<eng::ParticleSystem*, LandingRecorder*> Shells(glm::vec3 at = {3.f, 0.f, -2.f}) {
+        eng::GameObject& o = world().CreateObject("shells");
+        o.GetTransform().SetPosition(at);
+        auto& ps = o.AddComponent<eng::ParticleSystem>();
+        ps.Stop();
+        ps.main.duration = 1.f;
+        ps.main.startDelay = 0.1f;
+        ps.main.startLifetime = 0.5f;
+        ps.landing = {12, 2.5f};
+        auto& rec = o.AddComponent<LandingRecorder>();
+        return {&ps, &rec};
+    }
+    std::vector<glm::vec3> PointsForSeed(std::uint32_t seed) {
+        engine().Rng().Seed(seed);
+        auto [ps, rec] = Shells();
+        const double start = clock().Time();
+        ps->Play();
+        StepSeconds(2.0);
+        std::vector<glm::vec3> points;
+        for (const auto& [t, p] : rec->landings) {
+            // Every landing falls inside the alive time: 0.1 + (1 + 0.5) s.
+            EXPECT_GE(t - start, 0.6 - 1e-6);
+            EXPECT_LE(t - start, 1.6 + kFrameDelta);
+            EXPECT_LE(glm::distance(glm::vec2(p.x, p.z), glm::vec2(3.f, -2.f)), 2.5f + 1e-4f);
+            points.push_back(p);
+        }
+        eng::Destroy(ps->GetObject());
+        Step();
+        return points;
+    }
+};
+
+TEST_F(ParticleLandings, TwelveLandingsFallWithinTheAliveTimeAtTheSamePointsForTheSameSeed) {
+    const std::vector<glm::vec3> first = PointsForSeed(7);
+    EXPECT_EQ(first.size(), 12u);
+    EXPECT_EQ(PointsForSeed(7), first);
+    EXPECT_NE(PointsForSeed(8), first);
+}
+
+TEST_F(ParticleLandings, APausedSystemHoldsItsScheduleAndAStopDropsIt) {
+    auto [ps, rec] = Shells();
+    ps->Play();
+    StepSeconds(0.8);
+    const std::size_t landed = rec->landings.size();
+    EXPECT_GT(landed, 0u);
+    ps->Pause();
+    StepSeconds(1.0);
+    EXPECT_EQ(rec->landings.size(), landed);
+    ps->Play();
+    StepSeconds(0.2);
+    EXPECT_GT(rec->landings.size(), landed);
+    ps->Stop();
+    EXPECT_EQ(ps->PendingLandings(), 0);
+    StepSeconds(1.0);
+    const std::size_t after = rec->landings.size();
+    EXPECT_LT(after, 12u);
+}
+
+TEST_F(ParticleLandings, ASystemWithoutLandingsReportsNothing) {
+    auto [ps, rec] = Shells();
+    ps->landing = {};
+    ps->Play();
+    StepSeconds(2.0);
+    EXPECT_TRUE(rec->landings.empty());
+}
+
+}  // namespace

@@ -76,6 +76,19 @@ TEST(EffectGen, AShellKindWiresItsRelayBesideTheFirstSystem) {
     EXPECT_EQ(first[1]["type"], "Marrowfen.Quillory.ShellParticleSystemTrigger");
     EXPECT_EQ(root["components"][0]["fields"]["Trigger"]["ref"], first[1]["id"]);
     EXPECT_EQ(root["children"][1]["components"].size(), 1u);
+    // No landing schedule unless asked for.
+    EXPECT_FALSE(first[0]["fields"].contains("landing"));
+}
+
+TEST(EffectGen, ALandingScheduleReachesItsSystem) {
+    json list = List();
+    list["kinds"]["fall"] = json::parse(
+        R"({"role": "shell", "systems": [{"name": "Shell", "landings": 12, "landingRadius": 2.5}]})");
+    list["templates"][0]["kind"] = "fall";
+    const json pop = json::parse(Make(list, Table(), Config()).back().text);
+    const json& landing = pop["objects"][0]["children"][0]["components"][0]["fields"]["landing"];
+    EXPECT_EQ(landing["count"], 12);
+    EXPECT_EQ(landing["radius"], 2.5);
 }
 
 TEST(EffectGen, TheSameInputGivesTheSameBytes) {
@@ -104,6 +117,12 @@ TEST(EffectGen, BadInputIsRefusedNamingTheFileAndTheField) {
         {"not a number",
          [](json& l, json&, json&) { l["kinds"]["burst"]["systems"][0]["rate"] = "many"; },
          "list.json", "kinds/burst/systems/0/rate"},
+        {"a fractional landing count",
+         [](json& l, json&, json&) { l["kinds"]["burst"]["systems"][0]["landings"] = 1.5; },
+         "list.json", "kinds/burst/systems/0/landings"},
+        {"a negative landing radius",
+         [](json& l, json&, json&) { l["kinds"]["burst"]["systems"][0]["landingRadius"] = -1; },
+         "list.json", "kinds/burst/systems/0/landingRadius"},
         {"unknown shape",
          [](json& l, json&, json&) { l["kinds"]["burst"]["systems"][0]["shape"] = "Torus"; },
          "list.json", "kinds/burst/systems/0/shape"},

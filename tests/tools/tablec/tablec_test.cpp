@@ -266,6 +266,31 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
         {"item name without a language row",
          [](ContentCopy& c) { c.EditRow("TbItem", 5, [](Json& r) { r["Name"] = "无此文本"; }); },
          "TbItem.json: row 5 (Id 5): Name: \"无此文本\" is not an Id of TbLanguage"},
+        {"dash of speed 0",
+         [](ContentCopy& c) {
+             c.EditRow("TbSkill", 10022,
+                       [](Json& r) { r["FloatParamAry"] = {3, 90, 6, 0, 0.05, 1, 2}; });
+         },
+         "TbSkill.json: row 4 (Id 10022): FloatParamAry: a DashSkill's entry 3 (distance, speed, "
+         "trail interval) must be above 0"},
+        {"dash row too short",
+         [](ContentCopy& c) {
+             c.EditRow("TbSkill", 10022, [](Json& r) { r["FloatParamAry"] = {3, 90, 6, 20}; });
+         },
+         "TbSkill.json: row 4 (Id 10022): FloatParamAry: a DashSkill needs at least 7 entries, it "
+         "has 4"},
+        {"shell row too short",
+         [](ContentCopy& c) {
+             c.EditRow("TbSkill", 10052, [](Json& r) { r["FloatParamAry"] = {3, 12, 0}; });
+         },
+         "TbSkill.json: row 10 (Id 10052): FloatParamAry: a ShellSkill needs at least 4 entries, "
+         "it has 3"},
+        {"grenade row too short",
+         [](ContentCopy& c) {
+             c.EditRow("TbSkill", 10062, [](Json& r) { r["FloatParamAry"] = {3}; });
+         },
+         "TbSkill.json: row 12 (Id 10062): FloatParamAry: a GrenadeSkill needs at least 2 entries, "
+         "it has 1"},
         {"trophy tiers out of order",
          [](ContentCopy& c) { c.EditRow("TbTrophy", 3, [](Json& r) { r["TrophyNum"] = 10; }); },
          "TbTrophy.json: row 3 (Id 3): TrophyNum: tiers must be in ascending order"},

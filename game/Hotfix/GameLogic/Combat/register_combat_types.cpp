@@ -2,7 +2,12 @@
 
 #include "Hotfix/AutoBornPointByCamp.h"
 #include "Hotfix/BornPointsMgr.h"
+#include "Hotfix/GameLogic/Combat/Base/ShotJoyPressHandle.h"
+#include "Hotfix/GameLogic/Combat/Base/SkillJoyPressHandle.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
+#include "Hotfix/GameLogic/Combat/Skill/DashSkill.h"
+#include "Hotfix/GameLogic/Combat/Skill/GrenadeSkill.h"
+#include "Hotfix/GameLogic/Combat/Skill/ShellSkill.h"
 #include "Hotfix/GameLogic/Combat/View/GrenadeAtkIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/GrenadeSkillIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
@@ -13,11 +18,14 @@
 #include "Hotfix/GameLogic/Combat/View/RoleView.h"
 #include "Hotfix/GameLogic/Combat/View/ShotFanIndicator.h"
 #include "Hotfix/GameLogic/Combat/View/ShotIndicator.h"
+#include "Hotfix/GameLogic/Combat/View/SkillIndicator.h"
+#include "Hotfix/InputSystem/FloatingJoystick.h"
 #include "Hotfix/UI/UINewSkinBody.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
 #include "engine/fx/material_slot.h"
 #include "engine/fx/register_fx_types.h"
+#include "engine/input/register_input_types.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/register_ui_types.h"
@@ -83,6 +91,11 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
         .Field("_HoldonTime", &GrenadeSkillIndicator::_HoldonTime, K::Float)
         .Field("IndecatorScale", &GrenadeSkillIndicator::IndecatorScale, K::Float)
         .Field("aimRoot", &GrenadeSkillIndicator::aimRoot, K::ObjectRef);
+    types.Register<SkillIndicator>("Marrowfen.Quillory.SkillIndicator")
+        .Field("_offset", &SkillIndicator::_offset, K::Vec3)
+        .Field("ImgAim", &SkillIndicator::ImgAim, K::ComponentRef, image)
+        .Field("_AimRootRectTransform", &SkillIndicator::_AimRootRectTransform, K::ComponentRef,
+               box);
     types.Register<PauseCombatHandler>("Marrowfen.Quillory.PauseCombatHandler");
     types.Register<UINewSkinBody>("Marrowfen.Quillory.UINewSkinBody")
         .Field("HPR_Head", &UINewSkinBody::HPR_Head, K::ObjectRef)
@@ -99,6 +112,22 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
     types.Register<AutoBornPointByCamp>("Marrowfen.Quillory.AutoBornPointByCamp")
         .Field("renderers", &AutoBornPointByCamp::renderers, K::List, &markers)
         .Field("mats", &AutoBornPointByCamp::mats, K::List, materials.materialList);
+
+    // The in-match controls.
+    eng::input::RegisterInputTypes(types);
+    auto& joyType =
+        types.RegisterEnum<JoyType>("Marrowfen.Quillory.JoyType", {{"Move", 0}, {"Shot", 1}});
+    auto floating = types.Register<FloatingJoystick>("Marrowfen.Quillory.FloatingJoystick");
+    eng::input::TouchStick::StickFields(floating, *box)
+        .Field("mJoyType", &FloatingJoystick::mJoyType, K::Enum, &joyType);
+    types.Register<ShotJoyPressHandle>("Marrowfen.Quillory.ShotJoyPressHandle");
+    types.Register<SkillJoyPressHandle>("Marrowfen.Quillory.SkillJoyPressHandle")
+        .Field("cdMask", &SkillJoyPressHandle::cdMask, K::ObjectRef);
+
+    // The skill components, found by the skill table's names (SkillTypeManager).
+    types.Register<DashSkill>("Marrowfen.Quillory.DashSkill");
+    types.Register<GrenadeSkill>("Marrowfen.Quillory.GrenadeSkill");
+    types.Register<ShellSkill>("Marrowfen.Quillory.ShellSkill");
 }
 
 }  // namespace Marrowfen::Quillory

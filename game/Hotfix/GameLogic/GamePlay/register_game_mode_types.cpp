@@ -3,7 +3,7 @@
 #include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
-#include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
+#include "Hotfix/GameLogic/Combat/View/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +10,7 @@
 #include <string>
 
 #include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
-#include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
+#include "Hotfix/GameLogic/Combat/View/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
 #include "Hotfix/GameLogic/Effect/ShellParticleSystemTrigger.h"
@@ -198,13 +200,25 @@ TEST_F(EffectPackage, BulletsCarryTriggerVolumesTheBeamABoxAndTheFallingShellsTh
     EXPECT_TRUE(sphere->Enabled());
     EXPECT_EQ(agent->TrailCount(), 1);
 
-    auto fall = package->LoadAssetAsync("Eft_GatlingFall");
+    // The shell skill's four effects exist for every side; the falling shells carry their relay
+    // and their landing schedule (12 landings in 2.5 m).
+    for (int camp = 1; camp <= 8; ++camp)
+        for (const char* prefab :
+             {"Eft_GatlingIndicator", "Eft_GatlingPrepare", "Eft_GatlingFire", "Eft_GatlingFall"}) {
+            auto handle = package->LoadAssetAsync(fmt::format("{}_{:02d}", prefab, camp));
+            EXPECT_TRUE(StepUntilDone(handle) && handle->Succeeded()) << prefab << " " << camp;
+        }
+    auto fall = package->LoadAssetAsync("Eft_GatlingFall_01");
     ASSERT_TRUE(StepUntilDone(fall));
     eng::GameObject* f = fall->Instantiate();
     ASSERT_NE(f, nullptr);
     auto* shell = f->GetComponent<Marrowfen::Quillory::ShellComponent>();
     ASSERT_NE(shell, nullptr);
-    EXPECT_NE(shell->Trigger.Get(), nullptr);
+    ASSERT_NE(shell->Trigger.Get(), nullptr);
+    auto* shells = shell->Trigger->GetObject().GetComponent<eng::ParticleSystem>();
+    ASSERT_NE(shells, nullptr);
+    EXPECT_EQ(shells->landing.count, 12);
+    EXPECT_FLOAT_EQ(shells->landing.radius, 2.5f);
 
     eng::GameObject* b = beam->Instantiate();
     ASSERT_NE(b, nullptr);
@@ -212,6 +226,8 @@ TEST_F(EffectPackage, BulletsCarryTriggerVolumesTheBeamABoxAndTheFallingShellsTh
     auto* box = b->GetComponent<eng::BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsTrigger());
+    // The beam's volume covers its 18-m paint strip.
+    EXPECT_FLOAT_EQ(box->Size().z, 18.f);
 }
 
 }  // namespace

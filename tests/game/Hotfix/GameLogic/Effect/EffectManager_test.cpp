@@ -3,7 +3,7 @@
 #include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
-#include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
+#include "Hotfix/GameLogic/Combat/View/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Effect/MultiParticleScaler.h"
 #include "engine/fx/particle_system.h"
 #include "tests/game/Hotfix/GameLogic/Effect/EffectFixture.h"

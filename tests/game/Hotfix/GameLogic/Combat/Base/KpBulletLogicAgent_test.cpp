@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
-#include "Hotfix/GameLogic/Combat/Role03SkillTrigger.h"
+#include "Hotfix/GameLogic/Combat/View/Role03SkillTrigger.h"
 #include "engine/core/world.h"
 #include "support/engine_fixture.h"
 
