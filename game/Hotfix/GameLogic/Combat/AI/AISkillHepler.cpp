@@ -4,7 +4,9 @@
 
 #include "Hotfix/GameLogic/Base/EventId.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
+#include "Hotfix/InputSystem/PlayerInput.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbSkill.h"
 #include "Other/GameConfig.h"
 #include "SDK/Event/EventCenter.h"
@@ -23,6 +25,14 @@ float ShowDelay() {
 float LastTime() {
     const auto& config = GameDataMgr::Instance().GameConfig;
     return config ? config->Role03SkillLastTime : ::GameConfig{}.Role03SkillLastTime;
+}
+
+// The local player's skill stick: the bots' role-03 aim turns with it, as the player's does.
+glm::vec2 LocalSkillStick() {
+    if (!CombatLogicSingleton::isInstanceAlive())
+        return glm::vec2(0.f);
+    const std::shared_ptr<PlayerInput>& input = CombatLogicSingleton::Instance().MPlayerInput;
+    return input ? input->Player().SkillJoyStick().ReadVector2() : glm::vec2(0.f);
 }
 
 }  // namespace
@@ -103,7 +113,7 @@ void AISkillHepler::OnFrame() {
     const auto system = mSystem.lock();
     if (root == nullptr || !system)
         return;
-    const glm::vec2 stick = AIRole03Seam::LocalSkillStick();
+    const glm::vec2 stick = LocalSkillStick();
     const float f = static_cast<float>(system->MFactor());
     float angle = glm::degrees(std::atan2(stick.y * f, stick.x * f)) - 90.f;
     if (system->MFactor() == -1)

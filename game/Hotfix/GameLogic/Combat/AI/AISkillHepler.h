@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "Hotfix/GameLogic/Combat/AI/AIRole03Seam.h"
+#include "Hotfix/GameLogic/Combat/View/Role03SkillState.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/tasks/cancellation.h"
@@ -24,7 +24,7 @@ class CharacterSystem;
 // so it stays idle; it is kept complete for the role-03 bots to come.
 class AISkillHepler : public eng::Component {
 public:
-    using Role03SkillState = AIRole03Seam::Role03SkillState;
+    using Role03SkillState = ::Marrowfen::Quillory::Role03SkillState;
 
     void InitializeIndicator(const std::shared_ptr<CharacterSystem>& system);
     void ShowIndicator();
