@@ -226,6 +226,10 @@ void RowSpan(const RasterTri& tri, int j, const RasterRow& row, int w, const Wor
 
 struct PaintDevice::RasterCache {
     const Mesh* mesh = nullptr;
+    // Set when the mesh came held: once it expires the entry is dropped, so neither its rows
+    // outlive the mesh nor a later mesh at the same address finds them.
+    std::weak_ptr<const Mesh> owner;
+    bool owned = false;
     std::uint64_t version = 0;
     glm::mat4 matrix{1.0f};
     int w = 0, h = 0;
@@ -372,7 +376,7 @@ void PaintDevice::Execute(const DrawList& list) {
             current = st->target.lock();
         } else if (const auto* dm = std::get_if<DrawList::DrawMeshCmd>(&cmd)) {
             if (current && current->IsCreated() && dm->mesh && dm->material)
-                DrawMesh(*current, *dm->mesh, dm->objectToWorld, *dm->material);
+                DrawMesh(*current, *dm->mesh, &dm->mesh, dm->objectToWorld, *dm->material);
         } else if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
             auto src = bl->source.lock();
             auto dst = bl->dest.lock();
@@ -387,8 +391,10 @@ void PaintDevice::Execute(const DrawList& list) {
     }
 }
 
-PaintDevice::RasterCache& PaintDevice::CacheFor(const Mesh& mesh, const glm::mat4& m, int w,
-                                                int h) {
+PaintDevice::RasterCache& PaintDevice::CacheFor(const Mesh& mesh,
+                                                const std::shared_ptr<const Mesh>* owner,
+                                                const glm::mat4& m, int w, int h) {
+    std::erase_if(caches_, [](const auto& c) { return c->owned && c->owner.expired(); });
     for (std::size_t k = 0; k < caches_.size(); ++k) {
         auto& c = *caches_[k];
         if (c.mesh == &mesh && c.version == mesh.Version() && c.w == w && c.h == h &&
@@ -408,15 +414,23 @@ PaintDevice::RasterCache& PaintDevice::CacheFor(const Mesh& mesh, const glm::mat
         cache = std::make_unique<RasterCache>();
     }
     cache->Build(mesh, m, w, h);
+    cache->owned = owner != nullptr && *owner;
+    cache->owner = cache->owned ? std::weak_ptr<const Mesh>(*owner) : std::weak_ptr<const Mesh>();
     caches_.insert(caches_.begin(), std::move(cache));
     return *caches_[0];
 }
 
 void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::mat4& objectToWorld,
                            const Material& material) {
+    DrawMesh(target, mesh, nullptr, objectToWorld, material);
+}
+
+void PaintDevice::DrawMesh(RenderTarget& target, const Mesh& mesh,
+                           const std::shared_ptr<const Mesh>* owner, const glm::mat4& objectToWorld,
+                           const Material& material) {
     if (!target.IsCreated() || !material.Shader())
         return;
-    RasterCache& cache = CacheFor(mesh, objectToWorld, target.Width(), target.Height());
+    RasterCache& cache = CacheFor(mesh, owner, objectToWorld, target.Width(), target.Height());
     WorldBoxXZ box;
     const bool boxed = material.Shader()->WorldBox(material, box);
     spans_.clear();

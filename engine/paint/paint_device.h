@@ -157,12 +157,19 @@ public:
     void SetGlobalFloat(const std::string& name, float v) { globalFloats_[name] = v; }
     float GlobalFloat(const std::string& name) const;
 
+    // Meshes rasterised and kept for reuse; an entry goes with the last holder of its mesh.
+    std::size_t RasterCacheCount() const { return caches_.size(); }
+
     const PaintDeviceStats& Stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
 
 private:
     struct RasterCache;
-    RasterCache& CacheFor(const Mesh& mesh, const glm::mat4& m, int w, int h);
+    // `owner`, when the draw came with one, ties the entry to the mesh's lifetime.
+    RasterCache& CacheFor(const Mesh& mesh, const std::shared_ptr<const Mesh>* owner,
+                          const glm::mat4& m, int w, int h);
+    void DrawMesh(RenderTarget& target, const Mesh& mesh, const std::shared_ptr<const Mesh>* owner,
+                  const glm::mat4& objectToWorld, const Material& material);
     ReadbackPtr MakeRequest(std::vector<std::uint8_t> snapshot,
                             std::function<void(ReadbackRequest&)> callback);
 

@@ -364,6 +364,36 @@ TEST(DrawList, RunsItsCommandsInOrderAtOnceAndCanBeReused) {
     EXPECT_EQ(copy->Bytes()[0], 129);
 }
 
+// A match's floor mesh goes when the match does; its rasterised rows must go with it, and the
+// next mesh (at whatever address) draws exactly as on a fresh device.
+TEST(DrawList, ARasterisedMeshIsForgottenWithItsLastHolder) {
+    PaintDevice dev;
+    PaintDevice fresh;
+    auto mat = std::make_shared<Material>(std::make_shared<CountShader>());
+    const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const glm::vec2 half[4] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}};
+    auto draw = [&](PaintDevice& d, std::shared_ptr<const Mesh> mesh) {
+        auto t = MakeTarget(8, 8);
+        DrawList list("paint");
+        list.SetTarget(t);
+        list.DrawMesh(std::move(mesh), glm::mat4(1.0f), mat);
+        d.Execute(list);
+        return std::vector<std::uint8_t>(t->Bytes(), t->Bytes() + t->ByteSize());
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const auto drawn = draw(dev, Quad(round % 2 ? half : uv));
+        // The entry of the mesh just let go stays until the next draw; none before it stays.
+        EXPECT_EQ(dev.RasterCacheCount(), 1u);
+        EXPECT_EQ(drawn, draw(fresh, Quad(round % 2 ? half : uv)));
+    }
+    std::shared_ptr<const Mesh> kept = Quad(uv);
+    draw(dev, kept);
+    draw(dev, Quad(half));
+    draw(dev, kept);
+    EXPECT_EQ(dev.RasterCacheCount(), 1u) << "the held mesh's entry alone";
+}
+
 TEST(ComputeProgram, FindsKernelsByNameAndDispatchesAtOnce) {
     auto prog = std::make_shared<ComputeProgram>("P");
     int calls = 0, groups = 0;

@@ -173,8 +173,10 @@ public:
     int PaintStampCount = 0;
     // Every call of the release shots' and trigger agents' rules (SetOtherRoleAtkParams,
     // MakeFanDamage, AdditionPaint, OnCharacterDie, OnCharacterDive), one line per call, as
-    // "Name(arguments)"; a read-out for tests.
+    // "Name(arguments)"; a read-out for tests, kept only while RecordDamageCalls is on (a
+    // record of every call of a whole match would grow from match to match).
     std::vector<std::string> DamageCalls;
+    bool RecordDamageCalls = false;
 
     // ----- deaths and the settlement (CombatLogicSingleton_Settlement.cpp) -----
     // The splash end: result by painted shares, the profile's record, then the settlement.

@@ -114,9 +114,10 @@ void CombatLogicSingleton::MakeDamage(int atkerId, int targetId, int damage) {
 void CombatLogicSingleton::SetOtherRoleAtkParams(int atkerId, CombatCamp camp, glm::vec3 position,
                                                  float angle, float distance, int hitId,
                                                  int damage) {
-    DamageCalls.push_back(fmt::format("SetOtherRoleAtkParams({},{},{},{:.2f},{:.2f},{},{})",
-                                      atkerId, static_cast<int>(camp), Point(position), angle,
-                                      distance, hitId, damage));
+    if (RecordDamageCalls)
+        DamageCalls.push_back(fmt::format("SetOtherRoleAtkParams({},{},{},{:.2f},{:.2f},{},{})",
+                                          atkerId, static_cast<int>(camp), Point(position), angle,
+                                          distance, hitId, damage));
     std::shared_ptr<CharacterSystem> atker = GetCharacterSystem(atkerId);
     if (!atker)
         return;
@@ -158,8 +159,9 @@ std::optional<int> CombatLogicSingleton::FanDamageAt(glm::vec3 p, glm::vec3 f, g
 }
 
 void CombatLogicSingleton::MakeFanDamage(int atkerId, const F::Skill* skill) {
-    DamageCalls.push_back(
-        fmt::format("MakeFanDamage({},{})", atkerId, skill != nullptr ? skill->Id : 0));
+    if (RecordDamageCalls)
+        DamageCalls.push_back(
+            fmt::format("MakeFanDamage({},{})", atkerId, skill != nullptr ? skill->Id : 0));
     std::shared_ptr<CharacterSystem> atker = GetCharacterSystem(atkerId);
     if (!atker || atker->IsDead())
         return;
@@ -230,8 +232,9 @@ void CombatLogicSingleton::OnTriggerPaintable(int shooterId, int paintId, glm::v
 
 void CombatLogicSingleton::AdditionPaint(int shooterId, int paintId, glm::vec3 point, float angle,
                                          float paintRadius) {
-    DamageCalls.push_back(fmt::format("AdditionPaint({},{},{},{:.2f},{:.2f})", shooterId, paintId,
-                                      Point(point), angle, paintRadius));
+    if (RecordDamageCalls)
+        DamageCalls.push_back(fmt::format("AdditionPaint({},{},{},{:.2f},{:.2f})", shooterId,
+                                          paintId, Point(point), angle, paintRadius));
     const F::Role* role = RoleRow(kAdditionPaintRole);
     if (role == nullptr)
         return;
@@ -265,8 +268,9 @@ void CombatLogicSingleton::OnSkillBulletTrigger(int atkerId, int paintId, glm::v
 
 void CombatLogicSingleton::OnCharacterDie(int deadId, int paintId, int brushIndex,
                                           glm::vec3 point) {
-    DamageCalls.push_back(
-        fmt::format("OnCharacterDie({},{},{},{})", deadId, paintId, brushIndex, Point(point)));
+    if (RecordDamageCalls)
+        DamageCalls.push_back(
+            fmt::format("OnCharacterDie({},{},{},{})", deadId, paintId, brushIndex, Point(point)));
     if (CurState == CombatSubState::None)
         return;
     std::shared_ptr<CharacterSystem> dead = GetCharacterSystem(deadId);
@@ -282,8 +286,9 @@ void CombatLogicSingleton::OnCharacterDie(int deadId, int paintId, int brushInde
 
 void CombatLogicSingleton::OnCharacterDive(int diverId, int paintId, int brushIndex,
                                            glm::vec3 point) {
-    DamageCalls.push_back(
-        fmt::format("OnCharacterDive({},{},{},{})", diverId, paintId, brushIndex, Point(point)));
+    if (RecordDamageCalls)
+        DamageCalls.push_back(fmt::format("OnCharacterDive({},{},{},{})", diverId, paintId,
+                                          brushIndex, Point(point)));
     if (CurState == CombatSubState::None)
         return;
     std::shared_ptr<CharacterSystem> diver = GetCharacterSystem(diverId);

@@ -345,6 +345,27 @@ TEST_F(DamageRules, AdditionPaintWithoutRole1001DoesNothing) {
     EXPECT_TRUE(seen.empty());
 }
 
+// Normal play asks for no record: a match's every shot kept as text would outlive the match.
+TEST_F(DamageRules, TheCallRecordIsKeptOnlyWhileAskedFor) {
+    Match();
+    auto* row = SkillRow(10041);
+    auto play = [&] {
+        controller->MakeFanDamage(1, row);
+        controller->AdditionPaint(1, 1, {}, 0.f, 2.5f);
+        controller->OnCharacterDive(1, 1, 0, {});
+    };
+    play();
+    EXPECT_TRUE(controller->DamageCalls.empty());
+    const std::size_t stampsBefore = stamps.size();
+    controller->RecordDamageCalls = true;
+    play();
+    EXPECT_EQ(controller->DamageCalls,
+              (std::vector<std::string>{"MakeFanDamage(1,10041)",
+                                        "AdditionPaint(1,1,0.00,0.00,0.00,0.00,2.50)",
+                                        "OnCharacterDive(1,1,0,0.00,0.00,0.00)"}));
+    EXPECT_EQ(stamps.size(), 2 * stampsBefore);
+}
+
 TEST_F(DamageRules, TheSkillBulletSplashDamagesOtherCampsWithinItsSizeIn3D) {
     Match();
     Place(3, {0.f, 0.f, 2.f});

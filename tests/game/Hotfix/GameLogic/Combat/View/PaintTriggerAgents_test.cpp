@@ -32,6 +32,7 @@ protected:
         Seat(11, 1001, CombatCamp::Camp2);
         InstallTables();
         controller = &Controller(GamePlayStateType::Combat);
+        controller->RecordDamageCalls = true;
         Solid("PaintFloor", 6, {0.f, -0.5f, 0.f}, {40.f, 1.f, 40.f})
             .AddComponent<Paintable>()
             .PaintId = 3;

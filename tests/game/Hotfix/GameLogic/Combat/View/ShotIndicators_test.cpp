@@ -52,6 +52,7 @@ protected:
         effects.push_back(row);
         InstallTables();
         controller = &Controller(GamePlayStateType::Combat);
+        controller->RecordDamageCalls = true;
         PrepareEffects({"Eft_Bomb_01", "Eft_Bomb_02"});
         BuildArena();
         Build(1);
