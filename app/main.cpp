@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -251,6 +252,10 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A fixed threshold for giving large blocks their own pages: glibc otherwise raises it each
+    // time a match's 16 MB floor textures are freed, and later large blocks then stay resident in
+    // the heap after they are freed, so memory grew from match to match.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto tables = AllSettingsTables();
     const auto parsed = ferrowick::ParseAppCommandLine(tables, args);
