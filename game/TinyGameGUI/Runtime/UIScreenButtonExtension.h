@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <utility>
 
 #include "engine/core/any_ref.h"
 #include "engine/core/delegate.h"
@@ -31,6 +33,20 @@ inline void Set(eng::ui::Button& button, std::function<void(eng::AnyRef)> callba
     Clear(button);
     button.OnClick().Add(
         std::function<void()>([callback = std::move(callback), userData] { callback(userData); }));
+}
+
+// A screen's table of buttons and their listeners, added when it opens and removed when it goes;
+// buttons its template lacks are skipped.
+using Binding = std::pair<eng::ui::Button*, Listener>;
+inline void Bind(std::span<const Binding> bindings, bool add) {
+    for (const auto& [button, listener] : bindings) {
+        if (button == nullptr)
+            continue;
+        if (add)
+            Add(*button, listener);
+        else
+            Remove(*button, listener);
+    }
 }
 
 }  // namespace UIScreenButtonExtension

@@ -50,6 +50,7 @@ protected:
 
 private:
     void BindWidgets();
+    void BindButtons(bool add);
     eng::Task<> CloseLaterAsync(double seconds);
     bool closing_ = false;
 };

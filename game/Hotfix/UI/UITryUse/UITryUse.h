@@ -49,6 +49,7 @@ protected:
 
 private:
     void BindWidgets();
+    void BindButtons(bool add);
     // Closes the pop-up, then runs the callback once.
     void CloseAndCallBack();
     bool calledBack_ = false;

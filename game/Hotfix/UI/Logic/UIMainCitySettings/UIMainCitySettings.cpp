@@ -106,7 +106,7 @@ void UIMainCitySettings::initializeView() {
 
 void UIMainCitySettings::BindHandlers(bool add) {
     using Self = UIMainCitySettings;
-    const std::pair<eng::ui::Button*, UIScreenButtonExtension::Listener> buttons[] = {
+    const UIScreenButtonExtension::Binding buttons[] = {
         {mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked)},
         {mBtnPolicy, ENG_METHOD(this, &Self::OnBtnPolicyClicked)},
         {mBtnCDKEY, ENG_METHOD(this, &Self::onBtnOpenCDKEY)},
@@ -117,14 +117,7 @@ void UIMainCitySettings::BindHandlers(bool add) {
         {mBtnExeDB, ENG_METHOD(this, &Self::OnBtnExeDB)},
         {mBtnTestCrash, ENG_METHOD(this, &Self::OnBtnTestCrashClicked)},
     };
-    for (const auto& [button, listener] : buttons) {
-        if (button == nullptr)
-            continue;
-        if (add)
-            UIScreenButtonExtension::Add(*button, listener);
-        else
-            UIScreenButtonExtension::Remove(*button, listener);
-    }
+    UIScreenButtonExtension::Bind(buttons, add);
     using SliderListener = eng::Delegate<void(float)>;
     const std::pair<eng::ui::Slider*, SliderListener> sliders[] = {
         {mSldMainAudio, ENG_METHOD(this, &Self::SetMainAudioVolume)},

@@ -30,8 +30,15 @@ constexpr double kCloseAfterDebutSeconds = 0.5;
 
 void Self::initializeView() {
     BindWidgets();
-    UIScreenButtonExtension::Add(*mBtnDebut, ENG_METHOD(this, &Self::onBtnDebutClicked));
-    UIScreenButtonExtension::Add(*mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked));
+    BindButtons(true);
+}
+
+void Self::BindButtons(bool add) {
+    const UIScreenButtonExtension::Binding bindings[] = {
+        {mBtnDebut, ENG_METHOD(this, &Self::onBtnDebutClicked)},
+        {mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked)},
+    };
+    UIScreenButtonExtension::Bind(bindings, add);
 }
 
 void Self::removeEvents() {
@@ -39,10 +46,7 @@ void Self::removeEvents() {
 }
 
 void Self::onUIDestroy() {
-    if (mBtnDebut != nullptr)
-        UIScreenButtonExtension::Remove(*mBtnDebut, ENG_METHOD(this, &Self::onBtnDebutClicked));
-    if (mBtnClose != nullptr)
-        UIScreenButtonExtension::Remove(*mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked));
+    BindButtons(false);
     Listeners().RemoveAllListener();
 }
 

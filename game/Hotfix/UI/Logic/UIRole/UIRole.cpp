@@ -76,7 +76,7 @@ void Self::initializeView() {
 }
 
 void Self::BindButtons(bool add) {
-    const std::pair<eng::ui::Button*, UIScreenButtonExtension::Listener> bindings[] = {
+    const UIScreenButtonExtension::Binding bindings[] = {
         {mBtnReturn, ENG_METHOD(this, &Self::onBtnReturnClicked)},
         {mBtnDebut, ENG_METHOD(this, &Self::onBtnDebutClicked)},
         {mBtnDeployed, ENG_METHOD(this, &Self::onBtnDebutedClicked)},
@@ -88,14 +88,7 @@ void Self::BindButtons(bool add) {
         {mBtnWeapon, ENG_METHOD(this, &Self::onBtnWeaponClicked)},
         {mBtnEquip, ENG_METHOD(this, &Self::onBtnEquipClicked)},
     };
-    for (const auto& [button, listener] : bindings) {
-        if (button == nullptr)
-            continue;
-        if (add)
-            UIScreenButtonExtension::Add(*button, listener);
-        else
-            UIScreenButtonExtension::Remove(*button, listener);
-    }
+    UIScreenButtonExtension::Bind(bindings, add);
 }
 
 void Self::registerEvents() {

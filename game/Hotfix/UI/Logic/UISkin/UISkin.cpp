@@ -108,7 +108,7 @@ void Self::initializeView() {
 }
 
 void Self::BindButtons(bool add) {
-    const std::pair<eng::ui::Button*, UIScreenButtonExtension::Listener> bindings[] = {
+    const UIScreenButtonExtension::Binding bindings[] = {
         {mBtnHead, ENG_METHOD(this, &Self::onBtnHeadClicked)},
         {mBtnBody, ENG_METHOD(this, &Self::onBtnBodyClicked)},
         {mBtnWeapon, ENG_METHOD(this, &Self::onBtnWeaponClicked)},
@@ -116,14 +116,7 @@ void Self::BindButtons(bool add) {
         {mBtnEquiped, ENG_METHOD(this, &Self::onBtnEquipedClicked)},
         {mBtnReturn, ENG_METHOD(this, &Self::onBtnReturnClicked)},
     };
-    for (const auto& [button, listener] : bindings) {
-        if (button == nullptr)
-            continue;
-        if (add)
-            UIScreenButtonExtension::Add(*button, listener);
-        else
-            UIScreenButtonExtension::Remove(*button, listener);
-    }
+    UIScreenButtonExtension::Bind(bindings, add);
 }
 
 void Self::removeEvents() {

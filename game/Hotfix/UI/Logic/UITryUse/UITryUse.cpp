@@ -27,8 +27,15 @@ using Self = UITryUse;
 
 void Self::initializeView() {
     BindWidgets();
-    UIScreenButtonExtension::Add(*mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked));
-    UIScreenButtonExtension::Add(*mBtnTryUse, ENG_METHOD(this, &Self::onBtnTryUseClicked));
+    BindButtons(true);
+}
+
+void Self::BindButtons(bool add) {
+    const UIScreenButtonExtension::Binding bindings[] = {
+        {mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked)},
+        {mBtnTryUse, ENG_METHOD(this, &Self::onBtnTryUseClicked)},
+    };
+    UIScreenButtonExtension::Bind(bindings, add);
 }
 
 void Self::removeEvents() {
@@ -36,10 +43,7 @@ void Self::removeEvents() {
 }
 
 void Self::onUIDestroy() {
-    if (mBtnClose != nullptr) {
-        UIScreenButtonExtension::Remove(*mBtnClose, ENG_METHOD(this, &Self::onBtnCloseClicked));
-        UIScreenButtonExtension::Remove(*mBtnTryUse, ENG_METHOD(this, &Self::onBtnTryUseClicked));
-    }
+    BindButtons(false);
     Listeners().RemoveAllListener();
 }
 
