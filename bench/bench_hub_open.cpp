@@ -3,34 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
-#include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/SpriteAtlasLoader.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "TinyGameGUI/Runtime/UIScreen.h"
 #include "bench/bench_support.h"
-#include "engine/assets/asset_system.h"
-#include "engine/assets/assets.h"
-#include "engine/assets/package.h"
-#include "engine/assets/package_builder.h"
+#include "bench/screen_bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/paint/png_io.h"
 #include "engine/paint/render_target.h"
-#include "register_game_types.h"
-#include "tools/tablec/table_access.h"
-
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -38,36 +26,15 @@ namespace {
 
 namespace F = cfg::Ferrowick;
 namespace Ev = Marrowfen::Quillory::UIEventDefine;
+using bench::AsPlain;
+using bench::Blank;
+using bench::Read;
+using bench::TableBytes;
+using bench::Write;
 
 // The same templates under plain screen classes.
 class UIBenchHub : public KpTinyGameGUI::Runtime::UIScreen {};
 class UIBenchGain : public KpTinyGameGUI::Runtime::UIScreen {};
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-// The template with its root and its screen component renamed to the plain class, which has no
-// fields of its own.
-std::string AsPlain(const std::string& text, const std::string& real, const std::string& plain) {
-    auto tree = nlohmann::ordered_json::parse(text);
-    auto& root = tree["objects"][0];
-    root["name"] = plain;
-    for (auto& component : root["components"])
-        if (component["type"] == "Hotfix.UI." + real) {
-            component["type"] = "Hotfix.UI." + plain;
-            component.erase("fields");
-        }
-    return tree.dump(2);
-}
 
 // The shipped hub, gain page and currency-bar templates with their atlas and animations, and a
 // copy of the first two under the plain classes.
@@ -106,23 +73,8 @@ void WriteContent(const fs::path& content) {
             AsPlain(Read(shipped / prefabs / (std::string(real) + ".template.json")), real, plain));
 }
 
-template <class Row>
-Row Blank() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-std::vector<std::uint8_t> TableBytes(const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    return w.Take();
-}
-
 // A new account: role 1001 at level 1, the three currencies, trophy tiers at 20 and 50.
-std::map<std::string, std::vector<std::uint8_t>> Tables() {
+bench::TableFiles Tables() {
     auto account = Blank<F::GameConfig>();
     account.Id = 2003;
     account.IntParams = {1001001, 1, 500, 2, 10};
@@ -157,111 +109,61 @@ std::map<std::string, std::vector<std::uint8_t>> Tables() {
             {"ferrowick_tbtrophy", TableBytes(tiers)}};
 }
 
-eng::EngineOptions HeadlessOptions(const fs::path& root) {
-    eng::EngineOptions options;
-    options.memoryPreferences = true;
-    options.fixedFrameDelta = 1.0 / 70.0;
-    options.console = false;
-    options.device.headless = true;
-    options.device.dataDir = (root / "persistent").string();
-    options.device.readonlyDataDir = (root / "data/ReadOnly").string();
-    return options;
-}
-
 // Each iteration: the hub opened through the manager and its three refresh frames, then one gain
 // page opened, then both closed with the frame that destroys them; beside it (raw_ns) the same
 // cycle with the plain classes on the same templates.
 void BM_OpenHubAndAGainPage(benchmark::State& state) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("ferrowick-bench-hub-" + std::to_string(std::random_device{}()));
-    WriteContent(root / "content");
-    auto built = eng::BuildPackage({root / "content", {}});
-    if (!built.ok || !eng::WritePackageBuild(built.build, root / "data").empty()) {
-        state.SkipWithError(built.error.c_str());
-        fs::remove_all(root);
-        return;
-    }
-    {
-        eng::Engine engine(HeadlessOptions(root));
-        auto& types = engine.Types();
-        RegisterGameTypes(types);
+    const auto registerPlain = [](eng::TypeRegistry& types) {
         types.Register<UIBenchHub>("Hotfix.UI.UIBenchHub");
         types.Register<UIBenchGain>("Hotfix.UI.UIBenchGain");
-        auto& resMgr = Marrowfen::Quillory::ResMgr::Instance();
-        resMgr.weightedLoadHandle.clear();
-        resMgr.isUIMgrAwake = false;
-
-        engine.Assets().SetFolders(
-            {root / "data/ReadOnly", root / "persistent", root / "content", root / "data"});
-        auto& package = engine.Assets().CreatePackage("DefaultPackage");
-        auto init = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
-        for (int i = 0; i < 400 && !init->IsDone(); ++i)
-            engine.Step();
-        auto& loader = engine.World().CreateObject("GameStart").AddComponent<SpriteAtlasLoader>();
-        loader.InitializeAsync(package.shared_from_this()).Forget();
-        for (int i = 0; i < 400 && !loader.IsPreloaded(); ++i)
-            engine.Step();
-        SpriteAtlasLoader::RegisterAtlasCallbackEarly();
-        engine.Assets().SetDefaultPackage(package);
-
-        auto files = Tables();
-        auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
-        data.ConfigTables = std::make_unique<const cfg::Tables>([&files](const std::string& f) {
-            auto it = files.find(f);
-            return cfg::TableByteReader(it == files.end() ? std::vector<std::uint8_t>{0}
-                                                          : it->second);
-        });
-        data.InitLanguageSplitIndex();
-        data._initializeAccountData();
-        data.ResetRoomData();
-
-        eng::GameObject& sceneUI = engine.World().CreateObject("SceneUI");
-        sceneUI.SetActive(false);
-        auto& mgr = sceneUI.AddComponent<Marrowfen::Quillory::UIMgr>();
-        mgr._managedUIType = Marrowfen::Quillory::EUIType::MainCity;
-        mgr.DistAry = {{"UIMainCanvas", 10.f}, {"UIPopupCanvas", 8.f}};
-        sceneUI.SetActive(true);
-        engine.Step();
-
-        auto openUntil = [&](const eng::TypeInfo* type, eng::AnyRef param) {
-            Ev::OpenUI::SendEventMessage(type, std::move(param));
-            for (int frames = 0; !mgr.IsUIOpen(type) && frames < 120; ++frames)
+    };
+    bench::WithPackage(
+        state, "hub", WriteContent, registerPlain, [&](eng::Engine& engine, eng::Package& package) {
+            auto& loader =
+                engine.World().CreateObject("GameStart").AddComponent<SpriteAtlasLoader>();
+            loader.InitializeAsync(package.shared_from_this()).Forget();
+            for (int i = 0; i < 400 && !loader.IsPreloaded(); ++i)
                 engine.Step();
-            return mgr.IsUIOpen(type);
-        };
-        // One cycle: the hub and its three refresh frames, one gain page, both closed.
-        auto cycle = [&](const char* hubName, const char* gainName) {
-            const eng::TypeInfo* hub = types.ByFullName(std::string("Hotfix.UI.") + hubName);
-            const eng::TypeInfo* gain = types.ByFullName(std::string("Hotfix.UI.") + gainName);
-            if (!openUntil(hub, eng::AnyRef::Empty()))
-                return false;
-            engine.Step(3);
-            auto page = std::make_shared<Hotfix::UI::UIGainData>();
-            page->MItemId = 1;
-            page->MItemNum = 5;
-            if (!openUntil(gain, eng::AnyRef::Share(page)))
-                return false;
-            Ev::CloseUI::SendEventMessage(gain, eng::AnyRef::Empty());
-            Ev::CloseUI::SendEventMessage(hub, eng::AnyRef::Empty());
-            engine.Step();
-            return !mgr.IsUIOpen(hub) && !mgr.IsUIOpen(gain);
-        };
-        if (!cycle("UIMainCityMain", "UIGain") || !cycle("UIBenchHub", "UIBenchGain")) {
-            state.SkipWithError("a screen did not open or close");
-        } else {
-            const auto t0 = bench::Clock::now();
-            for (auto _ : state)
-                benchmark::DoNotOptimize(cycle("UIMainCityMain", "UIGain"));
-            const double ours = bench::PerIterationNs(t0, state);
-            bench::ReportRaw(state, ours, [&] { cycle("UIBenchHub", "UIBenchGain"); });
-        }
-        eng::Destroy(sceneUI);
-        engine.Step();
-        resMgr.weightedLoadHandle.clear();
-        resMgr.isUIMgrAwake = false;
-    }
-    std::error_code ec;
-    fs::remove_all(root, ec);
+            SpriteAtlasLoader::RegisterAtlasCallbackEarly();
+            engine.Assets().SetDefaultPackage(package);
+
+            const auto files = Tables();
+            bench::ServeTables(files);
+            Marrowfen::Quillory::GameDataMgr::Instance().ResetRoomData();
+
+            bench::WithScreenManager(engine, [&](Marrowfen::Quillory::UIMgr& mgr) {
+                auto openUntil = [&](const eng::TypeInfo* type, eng::AnyRef param) {
+                    return bench::OpenUntil(
+                               engine, mgr, type, std::move(param), [] { return true; }, 120) >= 0;
+                };
+                // One cycle: the hub and its three refresh frames, one gain page, both closed.
+                auto cycle = [&](const char* hubName, const char* gainName) {
+                    const eng::TypeInfo* hub = bench::ScreenType(engine, hubName);
+                    const eng::TypeInfo* gain = bench::ScreenType(engine, gainName);
+                    if (!openUntil(hub, eng::AnyRef::Empty()))
+                        return false;
+                    engine.Step(3);
+                    auto page = std::make_shared<Hotfix::UI::UIGainData>();
+                    page->MItemId = 1;
+                    page->MItemNum = 5;
+                    if (!openUntil(gain, eng::AnyRef::Share(page)))
+                        return false;
+                    Ev::CloseUI::SendEventMessage(gain, eng::AnyRef::Empty());
+                    Ev::CloseUI::SendEventMessage(hub, eng::AnyRef::Empty());
+                    engine.Step();
+                    return !mgr.IsUIOpen(hub) && !mgr.IsUIOpen(gain);
+                };
+                if (!cycle("UIMainCityMain", "UIGain") || !cycle("UIBenchHub", "UIBenchGain")) {
+                    state.SkipWithError("a screen did not open or close");
+                    return;
+                }
+                const auto t0 = bench::Clock::now();
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(cycle("UIMainCityMain", "UIGain"));
+                const double ours = bench::PerIterationNs(t0, state);
+                bench::ReportRaw(state, ours, [&] { cycle("UIBenchHub", "UIBenchGain"); });
+            });
+        });
 }
 BENCHMARK(BM_OpenHubAndAGainPage)->Unit(benchmark::kMicrosecond);
 

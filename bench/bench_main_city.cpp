@@ -14,6 +14,7 @@
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/UI/ScratchCard.h"
 #include "bench/bench_support.h"
+#include "bench/table_rows.h"
 #include "engine/anim/ease.h"
 #include "engine/anim/tween.h"
 #include "engine/core/world.h"
@@ -122,20 +123,8 @@ void BM_SizeTweens1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SizeTweens1000);
 
-template <class Row>
-Row Blank() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-std::vector<std::uint8_t> TableBytes(const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    return w.Take();
-}
+using bench::Blank;
+using bench::TableBytes;
 
 // Lets the benchmark run the reel's frame on its own.
 struct ReelFrame : Hotfix::UI::InfiniteListToTarget {

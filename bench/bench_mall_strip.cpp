@@ -4,31 +4,22 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/UI/UIMall/UIMall.h"
 #include "TinyGameGUI/Runtime/UIScreen.h"
 #include "bench/bench_support.h"
+#include "bench/screen_bench_support.h"
 #include "engine/assets/asset_handle.h"
-#include "engine/assets/asset_system.h"
-#include "engine/assets/assets.h"
-#include "engine/assets/package.h"
-#include "engine/assets/package_builder.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/paint/png_io.h"
 #include "engine/paint/render_target.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_box.h"
-#include "register_game_types.h"
-#include "tools/tablec/table_access.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,24 +28,16 @@ namespace fs = std::filesystem;
 namespace {
 
 namespace F = cfg::Ferrowick;
+using bench::Blank;
+using bench::Read;
+using bench::TableBytes;
+using bench::Write;
 
 // The shop's template under a plain screen class.
 class UIBenchMall : public KpTinyGameGUI::Runtime::UIScreen {};
 
 const char* const kEntryTemplates[] = {"MallPool", "MallPromotionItem", "MallRoleItem",
                                        "MallExchangeItem", "MallRechargeItem"};
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // The shipped shop, entry and animation files, the sprites they load, and the shop's template
 // with the plain class on its root.
@@ -90,21 +73,6 @@ void WriteContent(const fs::path& content) {
                       (content / "Bundles/UI/Generated" / (std::string(name) + ".png")).string());
 }
 
-template <class Row>
-Row Blank() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-std::vector<std::uint8_t> TableBytes(const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    return w.Take();
-}
-
 F::Mall MallRow(int id, F::MallType type, int costId, int costNum, int itemId, int itemNum,
                 std::string icon = "") {
     auto row = Blank<F::Mall>();
@@ -121,7 +89,7 @@ F::Mall MallRow(int id, F::MallType type, int costId, int costNum, int itemId, i
 
 // The shipped shop's nine offers on a new account (no role bought): one pool card and eight
 // entries.
-std::map<std::string, std::vector<std::uint8_t>> Tables() {
+bench::TableFiles Tables() {
     using T = F::MallType;
     const std::vector<F::Mall> mall = {
         MallRow(1, T::Pool, 4, 1, 4, 1),
@@ -169,123 +137,91 @@ std::map<std::string, std::vector<std::uint8_t>> Tables() {
 // The template order of the shipped strip on a new account.
 const int kStrip[] = {0, 1, 2, 2, 3, 3, 3, 4, 4};
 
-eng::EngineOptions HeadlessOptions(const fs::path& root) {
-    eng::EngineOptions options;
-    options.memoryPreferences = true;
-    options.fixedFrameDelta = 1.0 / 70.0;
-    options.console = false;
-    options.device.headless = true;
-    options.device.dataDir = (root / "persistent").string();
-    options.device.readonlyDataDir = (root / "data/ReadOnly").string();
-    return options;
-}
-
 // Each iteration opens the shop on its template under a canvas, steps frames until its strip is
 // built, then destroys it with the frame that does. Beside it (raw_ns) the plain class on the
 // same template, the five templates loaded one after another, the same entries instanced in the
 // same order, and as many frames stepped. "frames" is the shop's frame count; "ns_per_entry" its
 // time per entry.
 void BM_BuildShopStrip(benchmark::State& state) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("ferrowick-bench-mall-" + std::to_string(std::random_device{}()));
-    WriteContent(root / "content");
-    auto built = eng::BuildPackage({root / "content", {}});
-    if (!built.ok || !eng::WritePackageBuild(built.build, root / "data").empty()) {
-        state.SkipWithError(built.error.c_str());
-        fs::remove_all(root);
-        return;
-    }
-    {
-        eng::Engine engine(HeadlessOptions(root));
-        RegisterGameTypes(engine.Types());
-        engine.Types().Register<UIBenchMall>("Hotfix.UI.UIBenchMall");
-        engine.Assets().SetFolders(
-            {root / "data/ReadOnly", root / "persistent", root / "content", root / "data"});
-        auto& package = engine.Assets().CreatePackage("DefaultPackage");
-        auto init = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
-        for (int i = 0; i < 400 && !init->IsDone(); ++i)
-            engine.Step();
-        engine.Assets().SetDefaultPackage(package);
+    const auto registerPlain = [](eng::TypeRegistry& types) {
+        types.Register<UIBenchMall>("Hotfix.UI.UIBenchMall");
+    };
+    bench::WithPackage(
+        state, "mall", WriteContent, registerPlain,
+        [&](eng::Engine& engine, eng::Package& package) {
+            engine.Assets().SetDefaultPackage(package);
 
-        auto files = Tables();
-        auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
-        data.ConfigTables = std::make_unique<const cfg::Tables>([&files](const std::string& f) {
-            auto it = files.find(f);
-            return cfg::TableByteReader(it == files.end() ? std::vector<std::uint8_t>{0}
-                                                          : it->second);
-        });
-        data.InitLanguageSplitIndex();
-        data._initializeAccountData();
+            const auto files = Tables();
+            bench::ServeTables(files);
 
-        eng::GameObject& canvas = engine.World().CreateObject("UIMainCanvas");
-        canvas.AddComponent<eng::ui::Canvas>();
-        eng::ui::BoxOf(canvas).SetSizeDelta({1920, 1080});
-        auto load = [&](const char* address, int* stepped = nullptr) {
-            auto handle = package.LoadAssetAsync(address);
-            for (int i = 0; i < 100 && !handle->IsDone(); ++i) {
-                engine.Step();
-                if (stepped != nullptr)
-                    ++*stepped;
-            }
-            return handle;
-        };
-        auto screenTemplate = load("UIMall");
-        auto plainTemplate = load("UIBenchMall");
-
-        int frames = 0;
-        auto shop = [&] {
-            eng::GameObject* object = screenTemplate->Instantiate(&canvas.GetTransform(), false);
-            auto* screen = object->GetComponent<Hotfix::UI::UIMall>();
-            screen->OpenUI(eng::AnyRef::Empty());
-            int n = 0;
-            for (; !screen->mItemListBuilt && n < 200; ++n)
-                engine.Step();
-            const bool ok = screen->mItemListBuilt;
-            eng::Destroy(*object);
-            engine.Step();
-            frames = n;
-            return ok;
-        };
-        auto plain = [&] {
-            eng::GameObject* object = plainTemplate->Instantiate(&canvas.GetTransform(), true);
-            eng::Transform* content =
-                object->GetTransform().Find("ScrollMall/Viewport/NegoContent");
-            std::vector<std::shared_ptr<eng::AssetHandle>> handles;
-            int stepped = 0;
-            for (const char* name : kEntryTemplates)
-                handles.push_back(load(name, &stepped));
-            for (int kind : kStrip) {
-                auto op = handles[static_cast<std::size_t>(kind)]->InstantiateAsync(content);
-                while (!op->IsDone() && stepped < frames) {
+            eng::GameObject& canvas = engine.World().CreateObject("UIMainCanvas");
+            canvas.AddComponent<eng::ui::Canvas>();
+            eng::ui::BoxOf(canvas).SetSizeDelta({1920, 1080});
+            auto load = [&](const char* address, int* stepped = nullptr) {
+                auto handle = package.LoadAssetAsync(address);
+                for (int i = 0; i < 100 && !handle->IsDone(); ++i) {
                     engine.Step();
-                    ++stepped;
+                    if (stepped != nullptr)
+                        ++*stepped;
                 }
-            }
-            for (; stepped < frames; ++stepped)
+                return handle;
+            };
+            auto screenTemplate = load("UIMall");
+            auto plainTemplate = load("UIBenchMall");
+
+            int frames = 0;
+            auto shop = [&] {
+                eng::GameObject* object =
+                    screenTemplate->Instantiate(&canvas.GetTransform(), false);
+                auto* screen = object->GetComponent<Hotfix::UI::UIMall>();
+                screen->OpenUI(eng::AnyRef::Empty());
+                int n = 0;
+                for (; !screen->mItemListBuilt && n < 200; ++n)
+                    engine.Step();
+                const bool ok = screen->mItemListBuilt;
+                eng::Destroy(*object);
                 engine.Step();
-            for (auto& h : handles)
-                h->Release();
-            eng::Destroy(*object);
+                frames = n;
+                return ok;
+            };
+            auto plain = [&] {
+                eng::GameObject* object = plainTemplate->Instantiate(&canvas.GetTransform(), true);
+                eng::Transform* content =
+                    object->GetTransform().Find("ScrollMall/Viewport/NegoContent");
+                std::vector<std::shared_ptr<eng::AssetHandle>> handles;
+                int stepped = 0;
+                for (const char* name : kEntryTemplates)
+                    handles.push_back(load(name, &stepped));
+                for (int kind : kStrip) {
+                    auto op = handles[static_cast<std::size_t>(kind)]->InstantiateAsync(content);
+                    while (!op->IsDone() && stepped < frames) {
+                        engine.Step();
+                        ++stepped;
+                    }
+                }
+                for (; stepped < frames; ++stepped)
+                    engine.Step();
+                for (auto& h : handles)
+                    h->Release();
+                eng::Destroy(*object);
+                engine.Step();
+            };
+            if (!shop()) {
+                state.SkipWithError("the strip was not built");
+            } else {
+                const auto t0 = bench::Clock::now();
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(shop());
+                const double ours = bench::PerIterationNs(t0, state);
+                state.counters["frames"] = frames;
+                state.counters["ns_per_entry"] = ours / double(std::size(kStrip));
+                bench::ReportRaw(state, ours, plain);
+            }
+            screenTemplate->Release();
+            plainTemplate->Release();
+            eng::Destroy(canvas);
             engine.Step();
-        };
-        if (!shop()) {
-            state.SkipWithError("the strip was not built");
-        } else {
-            const auto t0 = bench::Clock::now();
-            for (auto _ : state)
-                benchmark::DoNotOptimize(shop());
-            const double ours = bench::PerIterationNs(t0, state);
-            state.counters["frames"] = frames;
-            state.counters["ns_per_entry"] = ours / double(std::size(kStrip));
-            bench::ReportRaw(state, ours, plain);
-        }
-        screenTemplate->Release();
-        plainTemplate->Release();
-        eng::Destroy(canvas);
-        engine.Step();
-    }
-    std::error_code ec;
-    fs::remove_all(root, ec);
+        });
 }
 BENCHMARK(BM_BuildShopStrip)->Unit(benchmark::kMicrosecond);
 

@@ -4,36 +4,22 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
-#include "Hotfix/UI/Base/ResMgr.h"
-#include "Hotfix/UI/Base/SpriteAtlasLoader.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
 #include "Hotfix/UI/Base/UIMgr.h"
-#include "Hotfix/UI/Logic/UIRole/UIRoleListItem.h"
 #include "Hotfix/UI/UIRole/UIRole.h"
 #include "TinyGameGUI/Runtime/UIScreen.h"
 #include "bench/bench_support.h"
-#include "engine/assets/asset_system.h"
-#include "engine/assets/assets.h"
-#include "engine/assets/package.h"
-#include "engine/assets/package_builder.h"
+#include "bench/screen_bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/paint/png_io.h"
 #include "engine/paint/render_target.h"
-#include "register_game_types.h"
-#include "tools/tablec/table_access.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -41,36 +27,15 @@ namespace {
 
 namespace F = cfg::Ferrowick;
 namespace Ev = Marrowfen::Quillory::UIEventDefine;
+using bench::AsPlain;
+using bench::Blank;
+using bench::Read;
+using bench::TableBytes;
+using bench::Write;
 
 // The same template under a plain screen class.
 class UIBenchRole : public KpTinyGameGUI::Runtime::UIScreen {};
 constexpr int kRoles = 7;
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-// The template with its root and its screen component renamed to the plain class, which has no
-// fields of its own.
-std::string AsPlain(const std::string& text, const std::string& real, const std::string& plain) {
-    auto tree = nlohmann::ordered_json::parse(text);
-    auto& root = tree["objects"][0];
-    root["name"] = plain;
-    for (auto& component : root["components"])
-        if (component["type"] == "Hotfix.UI." + real) {
-            component["type"] = "Hotfix.UI." + plain;
-            component.erase("fields");
-        }
-    return tree.dump(2);
-}
 
 // The shipped roles screen and row templates, the plain copy, and the role icons as the
 // interface's generator writes them.
@@ -101,23 +66,8 @@ void WriteContent(const fs::path& content) {
           AsPlain(Read(shipped / prefabs / "UIRole.template.json"), "UIRole", "UIBenchRole"));
 }
 
-template <class Row>
-Row Blank() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-std::vector<std::uint8_t> TableBytes(const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    return w.Take();
-}
-
 // Seven roles: 1001 owned at level 1 with pieces for level 2, the others at level 0.
-std::map<std::string, std::vector<std::uint8_t>> Tables() {
+bench::TableFiles Tables() {
     auto account = Blank<F::GameConfig>();
     account.Id = 2003;
     account.IntParams = {1001001, 1, 500000, 2, 10};
@@ -161,17 +111,6 @@ std::map<std::string, std::vector<std::uint8_t>> Tables() {
             {"ferrowick_tbitem", TableBytes(items)}};
 }
 
-eng::EngineOptions HeadlessOptions(const fs::path& root) {
-    eng::EngineOptions options;
-    options.memoryPreferences = true;
-    options.fixedFrameDelta = 1.0 / 70.0;
-    options.console = false;
-    options.device.headless = true;
-    options.device.dataDir = (root / "persistent").string();
-    options.device.readonlyDataDir = (root / "data/ReadOnly").string();
-    return options;
-}
-
 Hotfix::UI::UIRole* OpenRoles(eng::Engine& engine) {
     for (eng::Scene* scene : engine.World().LoadedScenes())
         for (eng::GameObject* root : scene->Roots())
@@ -190,77 +129,35 @@ bool RowsBound(Hotfix::UI::UIRole* screen, int builds) {
 // The package, the profile and a screen manager on one engine; the benchmark body gets them.
 template <class Body>
 void WithRolesScreen(benchmark::State& state, const Body& body) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("ferrowick-bench-roles-" + std::to_string(std::random_device{}()));
-    WriteContent(root / "content");
-    auto built = eng::BuildPackage({root / "content", {}});
-    if (!built.ok || !eng::WritePackageBuild(built.build, root / "data").empty()) {
-        state.SkipWithError(built.error.c_str());
-        fs::remove_all(root);
-        return;
-    }
-    {
-        eng::Engine engine(HeadlessOptions(root));
-        auto& types = engine.Types();
-        RegisterGameTypes(types);
-        types.Register<UIBenchRole>("Hotfix.UI.UIBenchRole");
-        auto& resMgr = Marrowfen::Quillory::ResMgr::Instance();
-        resMgr.weightedLoadHandle.clear();
-        resMgr.isUIMgrAwake = false;
-        engine.Assets().SetFolders(
-            {root / "data/ReadOnly", root / "persistent", root / "content", root / "data"});
-        auto& package = engine.Assets().CreatePackage("DefaultPackage");
-        auto init = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
-        for (int i = 0; i < 400 && !init->IsDone(); ++i)
-            engine.Step();
-        engine.Assets().SetDefaultPackage(package);
-        auto files = Tables();
-        auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
-        data.ConfigTables = std::make_unique<const cfg::Tables>([&files](const std::string& f) {
-            auto it = files.find(f);
-            return cfg::TableByteReader(it == files.end() ? std::vector<std::uint8_t>{0}
-                                                          : it->second);
+    bench::WithPackage(
+        state, "roles", WriteContent,
+        [](eng::TypeRegistry& types) { types.Register<UIBenchRole>("Hotfix.UI.UIBenchRole"); },
+        [&](eng::Engine& engine, eng::Package& package) {
+            engine.Assets().SetDefaultPackage(package);
+            const auto files = Tables();
+            bench::ServeTables(files);
+            Marrowfen::Quillory::GameDataMgr::Instance().ResetRoomData();
+            // Every guide done: the role guide would clear the selection.
+            for (const char* key :
+                 {"GuideStart", "GuideChangeName", "MainCityOpenMatch", "GuideSelectCombatMode",
+                  "GuideSettlement", "MainCityOpenTrophy", "GuideTrophy", "MainCityOpenRole",
+                  "GuideRole"})
+                engine.Prefs().SetInt(key, 1);
+            bench::WithScreenManager(engine,
+                                     [&](Marrowfen::Quillory::UIMgr& mgr) { body(engine, mgr); });
         });
-        data.InitLanguageSplitIndex();
-        data._initializeAccountData();
-        data.ResetRoomData();
-        // Every guide done: the role guide would clear the selection.
-        for (const char* key : {"GuideStart", "GuideChangeName", "MainCityOpenMatch",
-                                "GuideSelectCombatMode", "GuideSettlement", "MainCityOpenTrophy",
-                                "GuideTrophy", "MainCityOpenRole", "GuideRole"})
-            engine.Prefs().SetInt(key, 1);
-
-        eng::GameObject& sceneUI = engine.World().CreateObject("SceneUI");
-        sceneUI.SetActive(false);
-        auto& mgr = sceneUI.AddComponent<Marrowfen::Quillory::UIMgr>();
-        mgr._managedUIType = Marrowfen::Quillory::EUIType::MainCity;
-        mgr.DistAry = {{"UIMainCanvas", 10.f}, {"UIPopupCanvas", 8.f}};
-        sceneUI.SetActive(true);
-        engine.Step();
-        body(engine, mgr);
-        eng::Destroy(sceneUI);
-        engine.Step();
-        resMgr.weightedLoadHandle.clear();
-        resMgr.isUIMgrAwake = false;
-    }
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 // Opens a screen through the manager and steps until `ready`; the frames it took, or -1.
 template <class Ready>
 int OpenUntil(eng::Engine& engine, Marrowfen::Quillory::UIMgr& mgr, const char* name,
               const Ready& ready) {
-    const eng::TypeInfo* type = engine.Types().ByFullName(std::string("Hotfix.UI.") + name);
-    Ev::OpenUI::SendEventMessage(type, eng::AnyRef::Empty());
-    int frames = 0;
-    for (; !(mgr.IsUIOpen(type) && ready()) && frames < 240; ++frames)
-        engine.Step();
-    return mgr.IsUIOpen(type) && ready() ? frames : -1;
+    return bench::OpenUntil(engine, mgr, bench::ScreenType(engine, name), eng::AnyRef::Empty(),
+                            ready, 240);
 }
 
 bool CloseAll(eng::Engine& engine, Marrowfen::Quillory::UIMgr& mgr, const char* name) {
-    const eng::TypeInfo* type = engine.Types().ByFullName(std::string("Hotfix.UI.") + name);
+    const eng::TypeInfo* type = bench::ScreenType(engine, name);
     Ev::CloseUI::SendEventMessage(type, eng::AnyRef::Empty());
     engine.Step();
     return !mgr.IsUIOpen(type);
