@@ -54,14 +54,17 @@ void WriteContent(const fs::path& content) {
     Write(content / atlas, Read(shipped / atlas));
     for (const auto& entry : fs::directory_iterator(shipped / "Bundles/UI/Anim"))
         Write(content / "Bundles/UI/Anim" / entry.path().filename(), Read(entry.path()));
-    // The gain page's item icon, a loose sprite as the interface's generator writes them.
+    // The item icons the hub and the gain page show, loose sprites as the interface's generator
+    // writes them.
     eng::HostImage icon(32, 32);
     const std::uint8_t gold[4] = {230, 190, 40, 255};
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             icon.SetPixelBytes(x, y, gold);
     fs::create_directories(content / "Bundles/UI/Generated");
-    eng::WritePng(icon, (content / "Bundles/UI/Generated/Ico_Item1.png").string());
+    for (const char* name : {"Ico_Item1", "Ico_Item2", "Ico_Item3", "Ico_Item4"})
+        eng::WritePng(icon,
+                      (content / "Bundles/UI/Generated" / (std::string(name) + ".png")).string());
     const fs::path prefabs = "Bundles/UI/Prefabs";
     for (const char* name : {"UIMainCityMain", "UIGain", "UIMoneyBar"})
         Write(content / prefabs / (std::string(name) + ".template.json"),
