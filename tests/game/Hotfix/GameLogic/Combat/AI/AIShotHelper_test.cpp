@@ -56,6 +56,8 @@ protected:
         Build(5, {-8.f, 0.f, -8.f});
         helper = Of(4).view->GetObject().GetComponent<AIShotHelper>();
         ASSERT_NE(helper, nullptr);
+        // The line's hits are read from the damage rules' call record.
+        CombatLogicSingleton::Instance().RecordDamageCalls = true;
     }
     void Ahead(int seat) { Of(seat).view->GetTransform().SetPosition({0.f, 0.f, -1.f}); }
     void Away(int seat, glm::vec3 at) { Of(seat).view->GetTransform().SetPosition(at); }
