@@ -332,6 +332,7 @@ void MatchRecorder::Begin(Settings settings) {
     winner_.clear();
     frameTimes_.clear();
     fightWall_ = 0.0;
+    brawl_.Begin();
 }
 
 void MatchRecorder::NoteFreshness(CombatLogicSingleton& controller) {
@@ -407,6 +408,10 @@ void MatchRecorder::OnFixedStep() {
 
 void MatchRecorder::OnLateFrame() {
     CombatLogicSingleton* controller = Controller();
+    // The brawl's boxes are placed during the intro.
+    if (settings_.mode == "brawl" && switched_ && !ended_ && controller != nullptr)
+        brawl_.Frame(*controller, started_, controller->CombatTotalTime,
+                     [this](std::string line) { Print(std::move(line)); });
     if (!started_ || ended_ || controller == nullptr)
         return;
     ++frames_;
@@ -432,8 +437,11 @@ void MatchRecorder::OnLateFrame() {
                 for (auto& [seat, count] : kills_)
                     if (seat == by)
                         ++count;
-            const std::string who =
-                killer ? fmt::format("seat {} ({})", by, CampName(killer->MCamp)) : "none";
+            // In the brawl only the poison hurts without an attacker.
+            const std::string who = killer
+                                        ? fmt::format("seat {} ({})", by, CampName(killer->MCamp))
+                                    : by == 0 && settings_.mode == "brawl" ? "poison"
+                                                                           : "none";
             Print(fmt::format("death: seat {} ({}) by {} at fight clock {:.2f}", id,
                               CampName(system->MCamp), who, clock));
         } else if (!dead && was) {
@@ -521,6 +529,8 @@ void MatchRecorder::HashFighters() {
             hash_.AddInt(model ? static_cast<std::int32_t>(model->MState()) : -1);
     }
     bots_.Hash(*controller, hash_);
+    if (settings_.mode == "brawl")
+        brawl_.Hash(hash_);
 }
 
 std::uint64_t MatchRecorder::ClosedHash() const {
@@ -532,6 +542,8 @@ std::uint64_t MatchRecorder::ClosedHash() const {
         closed.AddInt(count);
     }
     AddPaint(closed);
+    if (settings_.mode == "brawl")
+        brawl_.Hash(closed);
     if (CombatLogicSingleton* controller = Controller(); ended_ && controller != nullptr) {
         closed.AddInt(controller->mSettlementResult);
         if (const SettlementData* data = controller->mSettlementData.get()) {
@@ -603,6 +615,8 @@ void MatchRecorder::Finish() {
         fired, hits[0], hits[1], hits[2], hits[3],
         controller != nullptr ? controller->PaintStampCount : 0, dives_, totalDeaths_, revivals_,
         EffectManager::IsInstanceCreated() ? EffectManager::Instance().PoolMisses() : 0));
+    if (settings_.mode == "brawl" && controller != nullptr)
+        Print(brawl_.ResultLine(*controller));
     if (!bots_.Empty()) {
         const std::map<int, int> kills(kills_.begin(), kills_.end());
         const std::map<int, int> deaths(deaths_.begin(), deaths_.end());

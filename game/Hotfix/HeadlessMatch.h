@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Hotfix/HeadlessBotRecords.h"
+#include "Hotfix/HeadlessBrawlRecords.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/driver.h"
@@ -109,6 +110,7 @@ private:
     eng::Ref<CombatLogicSingleton> lastController_;
     eng::Ref<BulletManager> lastBullets_;
     BotRecords bots_;
+    BrawlRecords brawl_;
 };
 
 struct Options {

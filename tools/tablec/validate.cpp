@@ -555,6 +555,13 @@ void CheckCombat(Checker& k) {
         if (S(items[i], "Type") == "Pickup" && !IsDecimal(S(items[i], "Id"), false)) {
             k.Err("TbCombatItem", i, "Id", "a pickup's Id must be a decimal number");
         }
+        // Both kinds are loaded by their template's address: an empty one never loads.
+        if ((S(items[i], "Type") == "Box" || S(items[i], "Type") == "Pickup") &&
+            S(items[i], "PrefabName").empty()) {
+            k.Err("TbCombatItem", i, "PrefabName",
+                  "a " + std::string(S(items[i], "Type") == "Box" ? "box" : "pickup") +
+                      " needs the address of its template");
+        }
         if (S(items[i], "Type") == "Box") {
             const Json& p = items[i]["Properties"];
             if (p.size() < 4) {

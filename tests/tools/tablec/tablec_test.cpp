@@ -291,6 +291,18 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
          },
          "TbSkill.json: row 12 (Id 10062): FloatParamAry: a GrenadeSkill needs at least 2 entries, "
          "it has 1"},
+        {"pickup without a template",
+         [](ContentCopy& c) {
+             c.EditRow("TbCombatItem", "102", [](Json& r) { r["PrefabName"] = ""; });
+         },
+         "TbCombatItem.json: row 2 (Id 102): PrefabName: a pickup needs the address of its "
+         "template"},
+        {"box without a template",
+         [](ContentCopy& c) {
+             c.EditRow("TbCombatItem", "box02", [](Json& r) { r["PrefabName"] = ""; });
+         },
+         "TbCombatItem.json: row 6 (Id box02): PrefabName: a box needs the address of its "
+         "template"},
         {"trophy tiers out of order",
          [](ContentCopy& c) { c.EditRow("TbTrophy", 3, [](Json& r) { r["TrophyNum"] = 10; }); },
          "TbTrophy.json: row 3 (Id 3): TrophyNum: tiers must be in ascending order"},

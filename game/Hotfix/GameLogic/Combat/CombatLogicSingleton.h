@@ -201,14 +201,27 @@ public:
     int LocalPlayerKillCalls = 0;
 
     // ----- drops (CombatLogicSingleton_DropItem.cpp) -----
-    // Drops a brawl pickup (item id, count) near the point.
+    // Creates the drop lists and the pool once; the brawl's box spawner calls it.
+    void InitializeDropItemsInfo();
+    // Drops `count` pickups of an item near the point, one after the other; nothing while
+    // paused, without the item's row or before the drop lists exist.
     eng::Task<> CreateDropItem(int itemId, int count, glm::vec3 dropPoint);
+    // A pooled object of the template, else a new instance; null (and an error line) when the
+    // template fails to load or instance, or once the controller is gone.
+    eng::Task<eng::GameObject*> GetDropItem(std::string name);
+    // A point within `radius` of the centre (x and z) at least `spacing` from the lying items,
+    // unless five redraws all overlap.
+    glm::vec3 GetDropPosition(glm::vec3 center, float radius, float spacing);
+    bool IsOverlappiontWith(glm::vec3 position, float spacing);
+    void OnDropItemPicked(CombatDropItem* dropItem);
+    // The frame step: new items join the live list, picked ones go back to the pool.
     void UpdateDropItems();
     struct DropItemRequest {
         int itemId = 0;
         int count = 0;
         glm::vec3 position{0.f};
     };
+    // Every drop asked for, in order, also refused ones (read-out).
     std::vector<DropItemRequest> DropItemRequests;
 
     int UpdateOrder() const override { return kUpdateOrder; }

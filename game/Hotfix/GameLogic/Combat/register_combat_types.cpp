@@ -4,6 +4,7 @@
 #include "Hotfix/BornPointsMgr.h"
 #include "Hotfix/GameLogic/Combat/Base/ShotJoyPressHandle.h"
 #include "Hotfix/GameLogic/Combat/Base/SkillJoyPressHandle.h"
+#include "Hotfix/GameLogic/Combat/Brawl/register_brawl_box_types.h"
 #include "Hotfix/GameLogic/Combat/PauseCombatHandler.h"
 #include "Hotfix/GameLogic/Combat/Skill/DashSkill.h"
 #include "Hotfix/GameLogic/Combat/Skill/GrenadeSkill.h"
@@ -128,6 +129,9 @@ void RegisterCombatTypes(eng::TypeRegistry& types) {
     types.Register<DashSkill>("Marrowfen.Quillory.DashSkill");
     types.Register<GrenadeSkill>("Marrowfen.Quillory.GrenadeSkill");
     types.Register<ShellSkill>("Marrowfen.Quillory.ShellSkill");
+
+    // The brawl's boxes and pickups.
+    RegisterBrawlBoxTypes(types);
 }
 
 }  // namespace Marrowfen::Quillory

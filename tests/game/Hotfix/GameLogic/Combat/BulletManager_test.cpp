@@ -112,6 +112,7 @@ TEST_F(BulletManagerTest, ABulletThatHitsIsParkedAndRecycledInTheSameStep) {
     box.GetTransform().SetLocalScale({2.f, 2.f, 1.f});
     box.AddComponent<eng::BoxCollider>();
     auto& target = box.AddComponent<CombatBox>();
+    target.mMaxHp = target.mCurHp = 1000;
     Shoot();
     int steps = 0;
     while (Bullets().LiveCount() + Bullets().NewCount() > 0 && steps < 40) {
@@ -120,7 +121,7 @@ TEST_F(BulletManagerTest, ABulletThatHitsIsParkedAndRecycledInTheSameStep) {
     }
     // Both muzzles are 1.9 m from the box's face: the tenth step of 0.2 m meets it.
     EXPECT_EQ(steps, 10);
-    EXPECT_EQ(target.Damages, (std::vector<int>{10, 10}));
+    EXPECT_EQ(target.MCurHp(), 1000 - 10 - 10);
     EXPECT_TRUE(Live().empty());
     for (KpBulletLogicAgent* b : world().FindComponents<KpBulletLogicAgent>(true))
         EXPECT_EQ(b->GetTransform().Position(), KpBulletLogicAgent::PoolStashPosition);

@@ -168,17 +168,18 @@ TEST_F(DamageRules, TheConeDamagesABoxAndSkipsTeamMatesAndTheDead) {
     boxObject.GetTransform().SetPosition({0.f, 0.f, 3.f});
     boxObject.AddComponent<eng::BoxCollider>();
     auto& box = boxObject.AddComponent<CombatBox>();
+    box.mMaxHp = box.mCurHp = 1000;
     Place(2, {0.f, 0.f, 2.f});  // team-mate in the cone
     Place(3, {0.5f, 0.f, 2.5f});
     Of(3).system->ChangeHp(2, -1000);
     ASSERT_TRUE(Of(3).system->IsDead());
     controller->MakeFanDamage(1, row);
-    EXPECT_EQ(box.Damages, std::vector<int>{4});
+    EXPECT_EQ(box.MCurHp(), 1000 - 4);
     EXPECT_EQ(Hp(2), 100);
     // A dead attacker deals nothing.
     Of(1).system->ChangeHp(3, -1000);
     controller->MakeFanDamage(1, row);
-    EXPECT_EQ(box.Damages.size(), 1u);
+    EXPECT_EQ(box.MCurHp(), 1000 - 4);
 }
 
 TEST_F(DamageRules, AConeRowTooShortOrWithoutReachLogsOnceAndDealsNothing) {

@@ -121,9 +121,9 @@ TEST_F(ShotTest, ABoxOnTheLineTakesTheDamageAndShortensIt) {
     object.GetTransform().SetPosition({0.f, 0.5f, 1.f});
     object.AddComponent<eng::BoxCollider>();
     auto& box = object.AddComponent<CombatBox>();
+    box.mMaxHp = box.mCurHp = 1000;
     helper->ShotOnce();
-    ASSERT_EQ(box.Damages.size(), 1u);
-    EXPECT_EQ(box.Damages[0], 150);
+    EXPECT_EQ(box.MCurHp(), 1000 - 150);
     const Line line = LastLine();
     EXPECT_EQ(line.hitId, 0);
     EXPECT_NEAR(line.length, 5.5f, 0.05f);

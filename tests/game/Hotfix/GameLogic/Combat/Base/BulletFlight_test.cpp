@@ -204,6 +204,8 @@ TEST_F(BulletFlight, TheHitRuleFollowsTheLayerOfWhatWasMet) {
         }
         target->SetLayer(c.layer);
         CombatBox* box = c.box ? &target->AddComponent<CombatBox>() : nullptr;
+        if (box != nullptr)
+            box->mMaxHp = box->mCurHp = 1000;
         target->GetTransform().SetPosition({0.f, 1.f, 3.f});
         Fire({0.f, 1.f, 0.f}, {0, 0, 1}, 100.f);
         bullet->OnHit(*target->GetComponent<eng::Collider>());
@@ -216,7 +218,7 @@ TEST_F(BulletFlight, TheHitRuleFollowsTheLayerOfWhatWasMet) {
             EXPECT_EQ(stamps[0].Position, glm::vec3(0.f, 0.15f, 0.f));
         }
         if (box != nullptr) {
-            EXPECT_EQ(box->Damages, std::vector<int>{25});
+            EXPECT_EQ(box->MCurHp(), 1000 - 25);
         }
         if (c.fighter != 0) {
             target->SetLayer(c.fighter == 1 ? 27 : 8);

@@ -192,16 +192,30 @@ TEST_F(CharacterSystemTest, PickupsAreLookedForEveryPeriodInTheBrawlAndTheArenaO
         // A fresh fighter reads the row at its first step.
         Seat(10 + static_cast<int>(i), 1003, CombatCamp::Camp1);
         auto& f = Build(10 + static_cast<int>(i));
-        near.FlyRequests.clear();
-        far.FlyRequests.clear();
+        // Each flight is seen and undone at once, so every check finds the pickup again.
+        auto land = [](CombatDropItem& item, glm::vec3 at) {
+            item.isFlying = item.mIsPicked = item.MIsPicked = false;
+            item.GetTransform().SetPosition(at);
+            item.GetTransform().SetLocalScale(glm::vec3(1.f));
+            item.GetObject().GetComponent<eng::Collider>()->SetEnabled(true);
+        };
         std::vector<int> frames;
+        bool fighterAsked = false;
+        bool farFlew = false;
         for (int frame = 1; frame <= 140; ++frame) {
-            const std::size_t before = near.FlyRequests.size();
             Frame();
-            if (near.FlyRequests.size() > before)
-                frames.push_back(frame);
+            farFlew = farFlew || far.isFlying;
+            if (!near.isFlying)
+                continue;
+            frames.push_back(frame);
+            if (near.mCharacterSystem.lock() == f.system) {
+                fighterAsked = true;
+                EXPECT_FLOAT_EQ(near.flyMaxTime, 0.3f);
+                EXPECT_EQ(near.flyEndScale, glm::vec3(0.6f));
+            }
+            land(near, {1.f, 0.5f, 0.f});
         }
-        EXPECT_TRUE(far.FlyRequests.empty());
+        EXPECT_FALSE(farFlew);
         if (!c.looks) {
             EXPECT_TRUE(frames.empty());
         } else {
@@ -209,13 +223,6 @@ TEST_F(CharacterSystemTest, PickupsAreLookedForEveryPeriodInTheBrawlAndTheArenaO
             EXPECT_EQ(frames[0], period);
             for (std::size_t k = 1; k < frames.size(); ++k)
                 EXPECT_EQ(frames[k] - frames[k - 1], period);
-            bool fighterAsked = false;
-            for (const auto& r : near.FlyRequests)
-                if (r.target.lock() == f.system) {
-                    fighterAsked = true;
-                    EXPECT_FLOAT_EQ(r.flyTime, 0.3f);
-                    EXPECT_FLOAT_EQ(r.scale, 0.6f);
-                }
             EXPECT_TRUE(fighterAsked);
         }
         f.system->Dispose();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/Brawl/CombatBox.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Combat/JoyType.h"
@@ -189,6 +190,43 @@ TEST_F(PlayerControllerTest, AutoAimTakesTheBestOpponentStrictlyInsideTheCone) {
         EXPECT_NEAR(d.ShotJoy.x, c.want.x, kEps);
         EXPECT_NEAR(d.ShotJoy.y, c.want.y, kEps);
     }
+}
+
+TEST_F(PlayerControllerTest, AutoAimTakesALiveBoxOnlyWithoutAnOpponentInTheCone) {
+    Match();
+    In().SetControl(Pad(), "right-stick", glm::vec2(0.f, 0.5f));
+    Frame();
+    auto row = combat_test::Blank<cfg::Ferrowick::CombatItem>();
+    row.Id = "box01";
+    row.Properties = {300, 0, 101, 1};
+    eng::GameObject& boxObject = world().CreateObject("Box");
+    boxObject.GetTransform().SetPosition({-1.f, 0.f, 4.f});
+    auto& box = boxObject.AddComponent<CombatBox>();
+    box.InitializeBox(&row);
+    Me().ShotAutoLockDistance = 6.f;
+    Me().ShotAutoLockDistanceSqr = 36.f;
+    Me().SetShotAutoLockAngle(30.f);
+    Place(1, glm::vec3(0.f));
+    Place(3, {0.f, 0.f, -5.f});
+    // Only the box in the cone: it is the aim.
+    Place(2, {0.f, 0.f, 30.f});
+    InputData d = pc->GetInputData();
+    const glm::vec2 towardBox = glm::normalize(glm::vec2(-1.f, 4.f));
+    EXPECT_NEAR(d.ShotJoy.x, towardBox.x, kEps);
+    EXPECT_NEAR(d.ShotJoy.y, towardBox.y, kEps);
+    // An opponent in the cone wins over the box, even at a wider angle.
+    Place(2, {2.f, 0.f, 5.f});
+    d = pc->GetInputData();
+    const glm::vec2 towardTwo = glm::normalize(glm::vec2(2.f, 5.f));
+    EXPECT_NEAR(d.ShotJoy.x, towardTwo.x, kEps);
+    EXPECT_NEAR(d.ShotJoy.y, towardTwo.y, kEps);
+    // A broken box is no longer aimed at.
+    Place(2, {0.f, 0.f, 30.f});
+    box.OnDamage(300);
+    Frame();
+    d = pc->GetInputData();
+    EXPECT_NEAR(d.ShotJoy.x, 0.f, kEps);
+    EXPECT_NEAR(d.ShotJoy.y, 0.5f, kEps);
 }
 
 TEST_F(PlayerControllerTest, TheSkillButtonPreparesAndItsReleaseStarts) {

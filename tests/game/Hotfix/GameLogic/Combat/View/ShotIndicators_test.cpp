@@ -220,13 +220,14 @@ TEST_F(ShotIndicators, ATeamMateEndsTheStrokeWithoutTargetAndABoxTakesTheHit) {
     boxObject.GetTransform().SetPosition({0.f, 1.f, 4.f});
     boxObject.AddComponent<eng::BoxCollider>();
     auto& box = boxObject.AddComponent<CombatBox>();
+    box.mMaxHp = box.mCurHp = 1000;
     Frame(70 * 3);
     controller->DamageCalls.clear();
     straight.ShowIndicator();
     Frame();
     EXPECT_EQ(straight.hitedBox.Get(), &box);
     straight.HideIndicator();
-    EXPECT_EQ(box.Damages, std::vector<int>{10});
+    EXPECT_EQ(box.MCurHp(), 1000 - 10);
     ASSERT_EQ(Calls().size(), 2u);
     EXPECT_EQ(Calls()[0], "SetOtherRoleAtkParams(1,1,0.00,0.00,0.00,0.00,3.64,0,10)");
     EXPECT_EQ(Calls()[1], "AdditionPaint(1,1,0.00,0.12,4.00,0.00,2.50)");

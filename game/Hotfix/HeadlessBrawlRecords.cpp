@@ -1,0 +1,136 @@
+#include "Hotfix/HeadlessBrawlRecords.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "Hotfix/GameLogic/Combat/Brawl/CombatBox.h"
+#include "Hotfix/GameLogic/Combat/Brawl/CombatDropItem.h"
+#include "Hotfix/GameLogic/Combat/Brawl/PoisonCircle.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/HeadlessMatch.h"
+#include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+
+namespace Marrowfen::Quillory::HeadlessMatch {
+
+namespace {
+
+constexpr int kReportSeconds = 10;
+
+std::string Circle() {
+    const PoisonCircle* circle = PoisonCircle::Instance();
+    return circle != nullptr ? fmt::format("circle {:.1f} m", circle->MCurInnerRadius)
+                             : std::string("no circle");
+}
+
+}  // namespace
+
+void BrawlRecords::Begin() {
+    *this = BrawlRecords{};
+}
+
+void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
+                        std::vector<std::string>& lines) {
+    // The spawner readies the drop lists after its last box.
+    if (!ready_ && match.dropItems) {
+        ready_ = true;
+        for (CombatBox* box : CombatBox::GetAliveCombox()) {
+            Box record;
+            record.box = eng::Ref<CombatBox>(box);
+            record.row = box->mConfig != nullptr ? box->mConfig->Id : "";
+            record.hp = box->MCurHp();
+            record.drops = box->mDropItemNum;
+            boxes_.push_back(std::move(record));
+        }
+        lines.push_back(fmt::format("brawl: {} boxes, {}", boxes_.size(), Circle()));
+    }
+    if (!ready_)
+        return;
+    for (Box& record : boxes_) {
+        if (record.broken)
+            continue;
+        const CombatBox* box = record.box.Get();
+        record.hp = box != nullptr ? box->MCurHp() : 0;
+        if (record.hp == 0) {
+            record.broken = true;
+            lines.push_back(fmt::format("box broken: {}, {} dropped", record.row, record.drops));
+        }
+    }
+    auto track = [this](const std::vector<eng::Ref<eng::Transform>>& list) {
+        for (const eng::Ref<eng::Transform>& ref : list) {
+            eng::Transform* t = ref.Get();
+            CombatDropItem* item =
+                t != nullptr ? t->GetObject().GetComponent<CombatDropItem>() : nullptr;
+            if (item == nullptr)
+                continue;
+            auto it = std::find_if(pickups_.begin(), pickups_.end(),
+                                   [item](const Pickup& p) { return p.item.Get() == item; });
+            if (it == pickups_.end()) {
+                pickups_.push_back({eng::Ref<CombatDropItem>(item), false});
+                ++placed_;
+            } else if (it->taken && !item->mIsPicked) {
+                // A pooled pickup placed again.
+                it->taken = false;
+                ++placed_;
+            }
+        }
+    };
+    if (match.dropItems)
+        track(*match.dropItems);
+    {
+        std::lock_guard<std::mutex> lock(match._dropItemLock);
+        if (match.tobeAddDropItems)
+            track(*match.tobeAddDropItems);
+    }
+    int lying = 0;
+    for (Pickup& p : pickups_) {
+        const CombatDropItem* item = p.item.Get();
+        if (item == nullptr || p.taken)
+            continue;
+        if (item->mIsPicked) {
+            p.taken = true;
+            ++taken_;
+            lines.push_back(fmt::format("pickup: {} taken by seat {}",
+                                        item->mConfig != nullptr ? item->mConfig->Id : "?",
+                                        item->PickerId));
+        } else {
+            ++lying;
+        }
+    }
+    if (!fighting)
+        return;
+    const int tens = static_cast<int>(std::floor(clock / kReportSeconds));
+    if (tens > lastTen_) {
+        lastTen_ = tens;
+        int standing = 0;
+        for (const auto& [id, system] : match.mSystems)
+            standing += system && !system->IsDead() ? 1 : 0;
+        const auto boxes =
+            std::count_if(boxes_.begin(), boxes_.end(), [](const Box& b) { return !b.broken; });
+        lines.push_back(fmt::format("brawl {}s: {}, {} standing, {} boxes, {} pickups on the floor",
+                                    tens * kReportSeconds, Circle(), standing, boxes, lying));
+    }
+}
+
+void BrawlRecords::Hash(MatchHash& hash) const {
+    const PoisonCircle* circle = PoisonCircle::Instance();
+    hash.AddFloat(circle != nullptr ? circle->MCurInnerRadius : -1.f);
+    for (const Box& record : boxes_)
+        hash.AddInt(record.hp);
+    hash.AddInt(placed_);
+    hash.AddInt(taken_);
+}
+
+std::string BrawlRecords::ResultLine(const CombatLogicSingleton& match) const {
+    const SettlementData* data = match.mSettlementData.get();
+    if (data == nullptr)
+        return "brawl result: none";
+    return fmt::format("brawl result: place {} of {}, trophies {}, {}", data->BrawlRank,
+                       match.mSystems.size(), data->TrophyNum, data->IsWin ? "win" : "loss");
+}
+
+}  // namespace Marrowfen::Quillory::HeadlessMatch
