@@ -12,8 +12,10 @@
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 namespace Marrowfen::Quillory::HeadlessMatch {
 
@@ -123,6 +125,12 @@ void BrawlRecords::Hash(MatchHash& hash) const {
         hash.AddInt(record.hp);
     hash.AddInt(placed_);
     hash.AddInt(taken_);
+}
+
+std::string BrawlRecords::FreshLine() {
+    const auto pickups = eng::Engine::Current()->World().FindComponents<CombatDropItem>(true);
+    return fmt::format("brawl start: {} live boxes, {} pickups", CombatBox::GetAliveCombox().size(),
+                       pickups.size());
 }
 
 std::string BrawlRecords::ResultLine(const CombatLogicSingleton& match) const {

@@ -32,6 +32,9 @@ public:
     // pickups placed and taken.
     void Hash(MatchHash& hash) const;
     std::string ResultLine(const CombatLogicSingleton& match) const;
+    // At the fight start: the live boxes and the pickups in the world, which a brawl that
+    // follows another must not inherit.
+    static std::string FreshLine();
 
 private:
     void Step(CombatLogicSingleton& match, bool fighting, float clock,

@@ -386,6 +386,8 @@ void MatchRecorder::OnFrame() {
         bots_.Begin(*controller, kFirstRobot);
         Print("fight started");
         NoteFreshness(*controller);
+        if (settings_.mode == "brawl")
+            Print(BrawlRecords::FreshLine());
     }
     if (!started_)
         return;
