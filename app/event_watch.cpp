@@ -8,6 +8,7 @@
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/HeadlessMatch.h"
+#include "Hotfix/Timeline/CombatCameraContrl/CombatCameraControlTimelineHolder.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/UIChangeCounters.h"
 #include "Hotfix/UI/Base/UIMgr.h"
@@ -64,6 +65,7 @@ EventWatch::EventWatch(eng::Engine& engine, EventLog& log, Options options)
     sceneListener_ = engine_.Assets().SubscribeSceneLoaded(
         [this](const std::string& scene) { OnSceneLoaded(scene); });
     hook_ = engine_.AddPhaseHook(eng::FramePhase::Present, [this] { Poll(); });
+    engine_.SetService(std::make_shared<Q::CombatCameraEvents>());
 }
 
 EventWatch::~EventWatch() {
@@ -78,6 +80,7 @@ void EventWatch::Poll() {
     PollMode();
     PollSwitch();
     PollMatch();
+    PollCamera();
     // Both searches walk the whole world: they run only after the screen manager or a tip
     // noted a change, or when a screen printed as open has gone.
     const Q::UIChangeCounters* changes = Q::UIChangesOf(&engine_);
@@ -182,6 +185,14 @@ void EventWatch::PollMatch() {
     const auto& lines = recorder->Lines();
     for (; matchLines_ < lines.size(); ++matchLines_)
         log_.Print(lines[matchLines_]);
+}
+
+void EventWatch::PollCamera() {
+    const auto* events = engine_.GetService<Q::CombatCameraEvents>();
+    if (events == nullptr)
+        return;
+    for (; cameraLines_ < events->lines.size(); ++cameraLines_)
+        log_.Print(events->lines[cameraLines_]);
 }
 
 void EventWatch::OnSceneLoaded(const std::string& scene) {

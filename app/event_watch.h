@@ -63,6 +63,8 @@ private:
     void PrintRoster();
     void PollSwitch();
     void PollMatch();
+    // The match camera timelines' lines.
+    void PollCamera();
     void PollScreens();
     // A screen printed as open is closing or gone.
     bool HeldScreenGone() const;
@@ -88,6 +90,7 @@ private:
     bool switchFailed_ = false;
     // Match lines printed so far.
     std::size_t matchLines_ = 0;
+    std::size_t cameraLines_ = 0;
     std::vector<Marrowfen::Quillory::HeadlessVerbs::OpenScreen> screens_;
     bool consentShown_ = false;
     bool startShown_ = false;

@@ -1143,12 +1143,18 @@ TEST_F(FerrowickApp, TheFirstSplashMatchThroughTheScreensSeatsTheScriptedBotsThe
                        "--pref", "GuideStart=1", "--pref", "GuideChangeName=1", "--script",
                        InstalledScript("splash-loop.script")});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(
-            InOrder(r.out, {"screen opened: UISelectCombatMode", "screen opened: UIAutoMatch",
-                            "  Img_01/SeatItem/TextName: text \"Varn Shooter\"",
-                            "  Img_01/SeatItem/MeGO/Text: text \"ME\"",
-                            "  Img_06/SeatItem/TextName: text \"阿蓝\"",
-                            "game mode: MainCity -> Combat", "screen opened: UICombatMain"}));
+        EXPECT_TRUE(InOrder(
+            r.out, {"screen opened: UISelectCombatMode", "screen opened: UIAutoMatch",
+                    "  Img_01/SeatItem/TextName: text \"Varn Shooter\"",
+                    "  Img_01/SeatItem/MeGO/Text: text \"ME\"",
+                    "  Img_06/SeatItem/TextName: text \"阿蓝\"", "game mode: MainCity -> Combat",
+                    "screen opened: UICombatMain", "screen opened: UISettlement"}));
+        // The camera timeline starts the fight; the bots play the match out.
+        EXPECT_TRUE(InOrder(
+            r.out, {"game mode: MainCity -> Combat", "camera: timeline CameraTimeline_P plays",
+                    "camera: stage EnterScene", "camera: stage FollowCharacter",
+                    "camera: stage WaitSettlement", "screen opened: UISettlement"}))
+            << r.out;
         EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
         rosters.push_back(Lines(r.out, "roster: "));
     }
