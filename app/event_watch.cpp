@@ -7,6 +7,7 @@
 
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/Timeline/CombatCameraContrl/CombatCameraControlTimelineHolder.h"
 #include "Hotfix/UI/Base/ResMgr.h"
@@ -188,11 +189,20 @@ void EventWatch::PollMatch() {
 }
 
 void EventWatch::PollCamera() {
-    const auto* events = engine_.GetService<Q::CombatCameraEvents>();
-    if (events == nullptr)
+    if (const auto* events = engine_.GetService<Q::CombatCameraEvents>())
+        for (; cameraLines_ < events->lines.size(); ++cameraLines_)
+            log_.Print(events->lines[cameraLines_]);
+    // A match the harness did not start (a camera timeline or a director started its fight):
+    // its start once per controller. The harness's recorder reports its own matches.
+    if (!Q::CombatLogicSingleton::isInstanceAlive())
         return;
-    for (; cameraLines_ < events->lines.size(); ++cameraLines_)
-        log_.Print(events->lines[cameraLines_]);
+    Q::CombatLogicSingleton& controller = Q::CombatLogicSingleton::Instance();
+    if (startNoted_.Get() == &controller || controller.CurState != Q::CombatSubState::Fighting)
+        return;
+    startNoted_ = eng::Ref<Q::CombatLogicSingleton>(&controller);
+    const auto* recorder = Q::HeadlessMatch::Recorder();
+    if (recorder == nullptr || recorder->Ended())
+        log_.Print("fight started");
 }
 
 void EventWatch::OnSceneLoaded(const std::string& scene) {
