@@ -283,14 +283,16 @@ void CombatCameraControlTimelineHolder::EH_FireCameraShake(
     if (!GetObject().ActiveInHierarchy())
         return;
     const int id = message.MConfigId;
-    const cfg::Tables* tables =
-        GameDataMgr::isInstanceAlive() ? GameDataMgr::Instance().ConfigTables.get() : nullptr;
-    if (mCurCameraShake == nullptr || cacheTables_ != tables || mCurCameraShake->Id != id) {
-        mCurCameraShake = tables != nullptr ? tables->TbGameConfig().GetOrDefault(id) : nullptr;
-        cacheTables_ = tables;
+    if (!mCurCameraShake || mCurCameraShake->Id != id) {
+        const cfg::Tables* tables =
+            GameDataMgr::isInstanceAlive() ? GameDataMgr::Instance().ConfigTables.get() : nullptr;
+        const auto* found = tables != nullptr ? tables->TbGameConfig().GetOrDefault(id) : nullptr;
+        mCurCameraShake.reset();
+        if (found != nullptr)
+            mCurCameraShake = ShakeRow{found->Id, found->FloatParams};
     }
-    const cfg::Ferrowick::GameConfig* row = mCurCameraShake;
-    if (row == nullptr || row->FloatParams.size() < 3) {
+    const std::optional<ShakeRow>& row = mCurCameraShake;
+    if (!row || row->FloatParams.size() < 3) {
         eng::LogError(
             fmt::format("摄像机震动配置错误：ID={0} 不存在或参数不足（需至少3个Float参数）", id));
         return;

@@ -14,13 +14,6 @@
 #include "engine/tasks/cancellation.h"
 #include "engine/tasks/routine.h"
 
-namespace cfg {
-class Tables;
-namespace Ferrowick {
-class GameConfig;
-}
-}  // namespace cfg
-
 namespace eng {
 class CameraNoise;
 class FollowCamera;
@@ -78,7 +71,13 @@ public:
     float currentAmplitude = 0.f;
     float currentFrequency = 0.f;
     float currentDuration = 0.f;
-    const cfg::Ferrowick::GameConfig* mCurCameraShake = nullptr;
+    // A copy of the row's id and float parameters, so a reload of the tables leaves nothing
+    // dangling.
+    struct ShakeRow {
+        int Id = 0;
+        std::vector<float> FloatParams;
+    };
+    std::optional<ShakeRow> mCurCameraShake;
     std::optional<eng::CancellationSource> mCts;
 
     CombatCameraControlTimelineHolder();
@@ -139,8 +138,6 @@ private:
     CombatCameraStateType curStage_ = CombatCameraStateType::None;
     double lastTime_ = 0.0;
     eng::RoutineHandle shakeRoutine_;
-    // The tables the cached row belongs to (a reload makes the cache stale).
-    const cfg::Tables* cacheTables_ = nullptr;
 };
 
 }  // namespace Marrowfen::Quillory
