@@ -38,6 +38,9 @@ public:
     bool finished = true;
     int factor = 1;
 
+    // The frame step between the player's evaluation and the next one.
+    void FrameStep() { OnFrame(); }
+
 protected:
     Mode CurrentMode() const override { return mode; }
     bool SceneSwitchFinished() const override { return finished; }
@@ -213,6 +216,15 @@ TEST_F(CombatCamera, APlayedFrameAcrossAWindowFiresItAndAJumpOverOneDoesNot) {
     player->SetTime(21.55);
     Step();
     EXPECT_FALSE(overview->ActiveSelf()) << "a jump into 21.5-21.6 fires it";
+
+    // A message that sets the time after the player's evaluation of the frame: the holder's
+    // step sees the new time before the jump is applied, and fires nothing it passed over.
+    overview->SetActive(true);
+    player->SetTime(20.5);
+    Step(2);
+    player->SetTime(22.0);
+    holder->FrameStep();
+    EXPECT_TRUE(overview->ActiveSelf());
 }
 
 TEST_F(CombatCamera, TheSplashEndShowsTheResultOnceAndTheOtherModesFireTheirOwnWindows) {
