@@ -7,7 +7,9 @@
 
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/HeadlessMatch.h"
+#include "Hotfix/Timeline/CombatCameraContrl/CombatCameraControlTimelineHolder.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/UIChangeCounters.h"
 #include "Hotfix/UI/Base/UIMgr.h"
@@ -64,6 +66,7 @@ EventWatch::EventWatch(eng::Engine& engine, EventLog& log, Options options)
     sceneListener_ = engine_.Assets().SubscribeSceneLoaded(
         [this](const std::string& scene) { OnSceneLoaded(scene); });
     hook_ = engine_.AddPhaseHook(eng::FramePhase::Present, [this] { Poll(); });
+    engine_.SetService(std::make_shared<Q::CombatCameraEvents>());
 }
 
 EventWatch::~EventWatch() {
@@ -78,6 +81,7 @@ void EventWatch::Poll() {
     PollMode();
     PollSwitch();
     PollMatch();
+    PollCamera();
     // Both searches walk the whole world: they run only after the screen manager or a tip
     // noted a change, or when a screen printed as open has gone.
     const Q::UIChangeCounters* changes = Q::UIChangesOf(&engine_);
@@ -182,6 +186,23 @@ void EventWatch::PollMatch() {
     const auto& lines = recorder->Lines();
     for (; matchLines_ < lines.size(); ++matchLines_)
         log_.Print(lines[matchLines_]);
+}
+
+void EventWatch::PollCamera() {
+    if (const auto* events = engine_.GetService<Q::CombatCameraEvents>())
+        for (; cameraLines_ < events->lines.size(); ++cameraLines_)
+            log_.Print(events->lines[cameraLines_]);
+    // A match the harness did not start (a camera timeline or a director started its fight):
+    // its start once per controller. The harness's recorder reports its own matches.
+    if (!Q::CombatLogicSingleton::isInstanceAlive())
+        return;
+    Q::CombatLogicSingleton& controller = Q::CombatLogicSingleton::Instance();
+    if (startNoted_.Get() == &controller || controller.CurState != Q::CombatSubState::Fighting)
+        return;
+    startNoted_ = eng::Ref<Q::CombatLogicSingleton>(&controller);
+    const auto* recorder = Q::HeadlessMatch::Recorder();
+    if (recorder == nullptr || recorder->Ended())
+        log_.Print("fight started");
 }
 
 void EventWatch::OnSceneLoaded(const std::string& scene) {

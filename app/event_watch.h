@@ -15,6 +15,10 @@
 
 class FloatingTip;
 
+namespace Marrowfen::Quillory {
+class CombatLogicSingleton;
+}
+
 namespace ferrowick {
 
 // Standard output of a headless run: one line per event, led by the game time.
@@ -63,6 +67,9 @@ private:
     void PrintRoster();
     void PollSwitch();
     void PollMatch();
+    // The match camera timelines' lines, and the fight start of a match the harness did not
+    // start.
+    void PollCamera();
     void PollScreens();
     // A screen printed as open is closing or gone.
     bool HeldScreenGone() const;
@@ -88,6 +95,8 @@ private:
     bool switchFailed_ = false;
     // Match lines printed so far.
     std::size_t matchLines_ = 0;
+    std::size_t cameraLines_ = 0;
+    eng::Ref<Marrowfen::Quillory::CombatLogicSingleton> startNoted_;
     std::vector<Marrowfen::Quillory::HeadlessVerbs::OpenScreen> screens_;
     bool consentShown_ = false;
     bool startShown_ = false;

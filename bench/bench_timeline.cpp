@@ -10,14 +10,19 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Hotfix/GameLogic/GamePlay/GamePlayStateType.h"
+#include "Hotfix/Timeline/CombatCameraContrl/CombatCameraControlTimelineHolder.h"
+#include "Hotfix/Timeline/CombatCameraContrl/register_combat_camera_types.h"
 #include "bench/bench_support.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/camera_noise.h"
@@ -182,6 +187,73 @@ void CameraTimelineFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(CameraTimelineFrame);
+
+// The same frame on the shipped splash camera timeline: the match's own stage track and holder
+// (in the splash mode, its time windows), against the same plain loop.
+class BenchCameraHolder : public Marrowfen::Quillory::CombatCameraControlTimelineHolder {
+public:
+    void Tick() { OnFrame(); }
+
+protected:
+    Marrowfen::Quillory::GamePlayStateType CurrentMode() const override {
+        return Marrowfen::Quillory::GamePlayStateType::Combat;
+    }
+    bool SceneSwitchFinished() const override { return true; }
+    int LocalFactor() const override { return 1; }
+};
+
+void CombatCameraTimelineFrame(benchmark::State& state) {
+    BenchEngine b;
+    Marrowfen::Quillory::RegisterCombatCameraTypes(b.engine->Types());
+    std::ifstream in(std::string(FERROWICK_SOURCE_DIR) +
+                     "/content/Bundles/Timelines/CombatCamera_Splash.asset.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto timeline = std::make_shared<eng::Timeline>();
+    const auto error = eng::ReadTimelineFields(
+        b.engine->Types(), eng::OrderedJson::parse(text.str())["fields"], timeline.get());
+    if (!error.empty())
+        throw std::runtime_error(error);
+    auto& object = b.engine->World().CreateObject("CameraTimeline_P");
+    auto& player = object.AddComponent<BenchPlayer>();
+    auto& holder = object.AddComponent<BenchCameraHolder>();
+    player.SetAsset(timeline);
+    player.BuildGraph();
+    holder.isInited = true;
+    holder.mHasStart = true;  // the fight start asks for a match controller
+    holder.Tick();            // plays
+    eng::Clock& clock = b.engine->Clock();
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        clock.BeginFrame(kDt, kDt);
+        player.Tick();
+        holder.Tick();
+    }
+    const double ours = PerIterationNs(t0, state);
+    benchmark::DoNotOptimize(player.Time());
+    double t = 0.0;
+    std::array<bool, 4> inStage{};
+    ReportRaw(state, ours, [&] {
+        t += kDt;
+        if (t >= 40.0)
+            t -= 40.0;
+        for (std::size_t i = 0; i < inStage.size(); ++i)
+            if (inStage[i] && !(kStages[i].start <= t && t < kStages[i].end)) {
+                inStage[i] = false;
+                Hook();
+            }
+        for (std::size_t i = 0; i < inStage.size(); ++i)
+            if (!inStage[i] && kStages[i].start <= t && t < kStages[i].end) {
+                inStage[i] = true;
+                Hook();
+            }
+        for (std::size_t i = 0; i < inStage.size(); ++i)
+            if (inStage[i])
+                Hook();
+        TestWindows(t);
+    });
+}
+BENCHMARK(CombatCameraTimelineFrame);
 
 // ---- 2. A loop-back jump: stop, re-targeted evaluation, start ------------------------------
 

@@ -9,6 +9,7 @@
 #include "Hotfix/GameLogic/Paint/register_paint_types.h"
 #include "Hotfix/Guide/GuideManager.h"
 #include "Hotfix/Tabrel/Loader/TabrelLoader.h"
+#include "Hotfix/Timeline/CombatCameraContrl/register_combat_camera_types.h"
 #include "Hotfix/Timeline/register_hub_timeline_types.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
@@ -65,4 +66,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterEffectTypes(types);
     Marrowfen::Quillory::RegisterEffectComponentTypes(types);
     Marrowfen::Quillory::RegisterPatrolPointTypes(types);
+    Marrowfen::Quillory::RegisterCombatCameraTypes(types);
 }

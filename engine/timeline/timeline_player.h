@@ -130,6 +130,8 @@ public:
     void Evaluate();
     // Whether the last evaluation's time came from a jump.
     bool LastEvaluationJumped() const { return lastJumped_; }
+    // Whether a time was set that the next evaluation applies as a jump.
+    bool HasPendingJump() const { return pendingJump_; }
 
     // Leaves out every track of that name for this player only (the shared asset is unchanged),
     // from the next build.

@@ -747,6 +747,19 @@ void Register(eng::ui::Script& script, std::function<bool()> stop, Options optio
                             modes->ChangeGamePlayState(GamePlayStateType::MainCity);
                             driver.Step();
                         });
+    // Whoever starts the fight (the harness, a camera timeline, a mode's director).
+    script.RegisterVerb("wait-fight-start", [stop](eng::ui::Driver& driver,
+                                                   const std::vector<std::string>& args) {
+        if (args.size() != 1)
+            throw eng::ui::DriverError("usage: wait-fight-start TIMEOUT");
+        StepUntil(
+            driver, stop,
+            [] {
+                const CombatLogicSingleton* controller = Controller();
+                return controller != nullptr && controller->CurState == CombatSubState::Fighting;
+            },
+            Seconds(args[0]), true, "the fight to start");
+    });
 }
 
 }  // namespace Marrowfen::Quillory::HeadlessMatch

@@ -128,7 +128,9 @@ const MatchRecorder* Recorder();
 //   expect-result WINNER      fails unless the ended match's winner by painted share is
 //                             camp1, camp2 or draw;
 //   wait-fight S              steps until the fight clock reaches S, then prints the hash;
-//   leave-match               back to the main city.
+//   leave-match               back to the main city;
+//   wait-fight-start TIMEOUT  steps until the match's phase is Fighting (TIMEOUT in game
+//                             seconds), whoever starts the fight.
 void Register(eng::ui::Script& script, std::function<bool()> stop, Options options);
 
 }  // namespace Marrowfen::Quillory::HeadlessMatch

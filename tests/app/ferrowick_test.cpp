@@ -1143,12 +1143,18 @@ TEST_F(FerrowickApp, TheFirstSplashMatchThroughTheScreensSeatsTheScriptedBotsThe
                        "--pref", "GuideStart=1", "--pref", "GuideChangeName=1", "--script",
                        InstalledScript("splash-loop.script")});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(
-            InOrder(r.out, {"screen opened: UISelectCombatMode", "screen opened: UIAutoMatch",
-                            "  Img_01/SeatItem/TextName: text \"Varn Shooter\"",
-                            "  Img_01/SeatItem/MeGO/Text: text \"ME\"",
-                            "  Img_06/SeatItem/TextName: text \"阿蓝\"",
-                            "game mode: MainCity -> Combat", "screen opened: UICombatMain"}));
+        EXPECT_TRUE(InOrder(
+            r.out, {"screen opened: UISelectCombatMode", "screen opened: UIAutoMatch",
+                    "  Img_01/SeatItem/TextName: text \"Varn Shooter\"",
+                    "  Img_01/SeatItem/MeGO/Text: text \"ME\"",
+                    "  Img_06/SeatItem/TextName: text \"阿蓝\"", "game mode: MainCity -> Combat",
+                    "screen opened: UICombatMain", "screen opened: UISettlement"}));
+        // The camera timeline starts the fight; the bots play the match out.
+        EXPECT_TRUE(InOrder(
+            r.out, {"game mode: MainCity -> Combat", "camera: timeline CameraTimeline_P plays",
+                    "camera: stage EnterScene", "fight started", "camera: stage FollowCharacter",
+                    "camera: stage WaitSettlement", "screen opened: UISettlement"}))
+            << r.out;
         EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
         rosters.push_back(Lines(r.out, "roster: "));
     }
@@ -1297,4 +1303,33 @@ TEST_F(FerrowickApp, TheInputDemoDrivesTheLocalFighterThroughEveryControl) {
                         "mask 2048", "mask 2 ", "angle 90", "mask 4 ", "script done"}))
         << r.out;
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+}
+
+// A splash match whose fight the camera timeline starts: 3 s into the intro, then the follow,
+// revive and settlement stages as the player falls, revives and the match ends.
+TEST_F(FerrowickApp, TheSplashCameraTimelineStartsTheFightAndFollowsTheMatchsStages) {
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/splash-camera.script").string();
+    const Outcome r =
+        RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "7", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"script: start-match splash intro=timeline", "camera: timeline CameraTimeline_P plays",
+         "fight started", "camera: stage FollowCharacter", "death: seat 1 (Camp1) by seat 4",
+         "camera: stage Revive", "camera: stage FollowCharacter", "splash end at fight clock",
+         "camera: stage WaitSettlement", "match result: mode splash", "quit: "}))
+        << r.out;
+    // "[   3.87] camera: ..." : the game time of a line.
+    auto timeOf = [&](const std::string& line) {
+        const auto at = r.out.find(line);
+        const auto open = r.out.rfind('[', at);
+        return at == std::string::npos ? -1.0 : std::stod(r.out.substr(open + 1, at - open - 1));
+    };
+    const double plays = timeOf("camera: timeline CameraTimeline_P plays");
+    const double started = timeOf("fight started");
+    EXPECT_GE(started - plays, 3.0) << r.out;
+    EXPECT_LE(started - plays, 3.15) << r.out;
+    EXPECT_EQ(r.out.find("fight started"), r.out.rfind("fight started")) << "once";
+    EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
 }

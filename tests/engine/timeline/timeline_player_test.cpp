@@ -162,7 +162,9 @@ TEST_F(TimelinePlayerTest, AJumpFromOutsideAppliesAtTheNextEvaluationAsAJump) {
     // Reads back at once; nothing runs inside the call.
     EXPECT_DOUBLE_EQ(player.Time(), 12.0);
     EXPECT_TRUE(recorder->events.empty());
+    EXPECT_TRUE(player.HasPendingJump());
     Step();
+    EXPECT_FALSE(player.HasPendingJump());
     ASSERT_EQ(recorder->events, (Events{"stop EnterScene", "start Revive"}));
     EXPECT_TRUE(recorder->frames[1].jumped);
     EXPECT_DOUBLE_EQ(recorder->frames[1].time, 12.0);
