@@ -59,9 +59,9 @@ struct Missing {
     std::function<void(CaptureTest&)> spoil;
 };
 
-class MissingPiece : public CaptureTest, public ::testing::WithParamInterface<Missing> {};
+class MissingInput : public CaptureTest, public ::testing::WithParamInterface<Missing> {};
 
-TEST_P(MissingPiece, LogsAndDisablesTheCapture) {
+TEST_P(MissingInput, LogsAndDisablesTheCapture) {
     GetParam().spoil(*this);
     Step();
     Start();
@@ -72,7 +72,7 @@ TEST_P(MissingPiece, LogsAndDisablesTheCapture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MissingPiece,
+    Cases, MissingInput,
     ::testing::Values(Missing{"Camera", "未找到相机！",
                               [](CaptureTest& t) { eng::Destroy(*t.cameraObject); }},
                       Missing{"Renderer", "毒圈无Renderer组件！",

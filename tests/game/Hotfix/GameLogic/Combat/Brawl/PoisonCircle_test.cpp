@@ -169,7 +169,7 @@ TEST_F(CircleTest, NobodyIsHurtBeforeTheFightOrAfterTheSettlementAndPauseFreezes
     EXPECT_EQ(circle->MCurInnerRadius, kept) << "the circle keeps its radius";
 }
 
-TEST_F(CircleTest, EachMissingPieceLogsItsTextOnceAndTheCircleOnlyWaits) {
+TEST_F(CircleTest, EachMissingInputLogsItsTextOnceAndTheCircleOnlyWaits) {
     struct Case {
         const char* name;
         std::function<void(CircleTest&)> spoil;
