@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/paint/material.h"
 
@@ -92,20 +93,36 @@ void Run(const Ids& ids, eng::RenderTarget& out, const eng::KernelBindings& bind
     std::uint8_t zero[4] = {0, 0, 0, 0};
     std::uint8_t solid[4];
     ShadeBand(p, 2.f * h + 1.f, h, solid);  // past the band: the same for every d above h
+    // The skip tests on squared distances; a bound below 0 never (or always) holds.
+    const auto below = [](double v) { return v > 0.0 ? v * v : -1.0; };
+    const auto above = [](double v) { return v >= 0.0 ? v * v : -1.0; };
+    const double ringLoSq = below(ringLo - eps), ringHiSq = above(ringHi + eps);
+    const double outerSq = above(static_cast<double>(p.outer) + eps);
+    std::vector<double> xLoSq(static_cast<std::size_t>(groupsX));
+    std::vector<double> xHiSq(static_cast<std::size_t>(groupsX));
+    for (int gi = 0; gi < groupsX; ++gi) {
+        double lo, hi;
+        AxisRange(gi * kGroup, std::min(gi * kGroup + kGroup, w), w, p.outer, lo, hi);
+        xLoSq[static_cast<std::size_t>(gi)] = lo * lo;
+        xHiSq[static_cast<std::size_t>(gi)] = hi * hi;
+    }
     std::uint8_t* px = out.Bytes();
     for (int gj = 0; gj < groupsY; ++gj) {
         const int j0 = gj * kGroup, j1 = std::min(j0 + kGroup, ht);
         double zLo, zHi;
         AxisRange(j0, j1, ht, p.outer, zLo, zHi);
+        // Every group of the row lies at least zLo out.
+        if (incremental && (zLo * zLo > ringHiSq || zLo * zLo > outerSq))
+            continue;
         int first = -1, last = -1;
         for (int gi = 0; gi < groupsX; ++gi) {
             const int i0 = gi * kGroup, i1 = std::min(i0 + kGroup, w);
-            double xLo, xHi;
-            AxisRange(i0, i1, w, p.outer, xLo, xHi);
-            const double rMin = std::sqrt(xLo * xLo + zLo * zLo);
-            const double rMax = std::sqrt(xHi * xHi + zHi * zHi);
-            if (incremental && (rMax + eps < ringLo || rMin - eps > ringHi || rMin - eps > p.outer))
+            const double minSq = xLoSq[static_cast<std::size_t>(gi)] + zLo * zLo;
+            const double maxSq = xHiSq[static_cast<std::size_t>(gi)] + zHi * zHi;
+            if (incremental && (maxSq < ringLoSq || minSq > ringHiSq || minSq > outerSq))
                 continue;
+            const double rMin = std::sqrt(minSq);
+            const double rMax = std::sqrt(maxSq);
             if (first < 0)
                 first = i0;
             last = i1;
