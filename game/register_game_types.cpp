@@ -3,6 +3,7 @@
 #include "ChannelSdks/UnhandledErrors.h"
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Combat/AI/PatrolPointManager.h"
+#include "Hotfix/GameLogic/Combat/Brawl/register_trap_and_circle_types.h"
 #include "Hotfix/GameLogic/Effect/register_effect_component_types.h"
 #include "Hotfix/GameLogic/Effect/register_effect_types.h"
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
@@ -67,4 +68,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterEffectComponentTypes(types);
     Marrowfen::Quillory::RegisterPatrolPointTypes(types);
     Marrowfen::Quillory::RegisterCombatCameraTypes(types);
+    Marrowfen::Quillory::RegisterTrapAndCircleTypes(types);
 }

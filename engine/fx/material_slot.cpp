@@ -66,10 +66,27 @@ bool ReadMaterial(std::shared_ptr<const Material>* target, const OrderedJson& va
     }
     auto material = std::make_shared<Material>(nullptr);
     for (const auto& [group, members] : value.items()) {
+        if (group == "renderQueue") {
+            if (!members.is_number_integer()) {
+                *why = "renderQueue: expected a whole number";
+                return false;
+            }
+            material->SetRenderQueue(members.get<int>());
+            continue;
+        }
+        if (group == "shader") {
+            if (!members.is_string()) {
+                *why = "shader: expected a name";
+                return false;
+            }
+            material->SetShaderName(members.get<std::string>());
+            continue;
+        }
         const bool known =
             group == "colors" || group == "floats" || group == "ints" || group == "vectors";
         if (!known) {
-            *why = fmt::format("{}: unknown key (colors, floats, ints or vectors)", group);
+            *why = fmt::format(
+                "{}: unknown key (colors, floats, ints, vectors, renderQueue or shader)", group);
             return false;
         }
         if (!members.is_object()) {
@@ -114,6 +131,10 @@ bool WriteMaterial(const std::shared_ptr<const Material>& material, OrderedJson*
         return true;
     }
     OrderedJson json = OrderedJson::object();
+    if (!material->ShaderName().empty())
+        json["shader"] = material->ShaderName();
+    if (material->RenderQueue() != Material::kDefaultRenderQueue)
+        json["renderQueue"] = material->RenderQueue();
     for (const auto& [id, value] : material->Values()) {
         const std::string& name = PropertyName(id);
         if (const auto* c = std::get_if<Color>(&value))

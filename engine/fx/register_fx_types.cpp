@@ -2,6 +2,7 @@
 
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
+#include "engine/fx/decal_projector.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/material_slot.h"
@@ -115,6 +116,11 @@ void RegisterFxTypes(TypeRegistry& types) {
     types.Register<MeshRenderer>("eng.MeshRenderer")
         .Field("mesh", &MeshRenderer::meshAsset, K::Custom, &RegisterAssetObjectType(types))
         .Field("materials", &MeshRenderer::materials, K::List, materials.slotList);
+    types.Register<DecalProjector>("eng.DecalProjector")
+        .Field("width", &DecalProjector::width, K::Float)
+        .Field("height", &DecalProjector::height, K::Float)
+        .Field("projectionDepth", &DecalProjector::projectionDepth, K::Float)
+        .Field("material", &DecalProjector::material, K::Custom, materials.slot);
 }
 
 }  // namespace eng

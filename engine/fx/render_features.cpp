@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/paint/paint_device.h"
 #include "engine/ui/camera.h"
 
 namespace eng {
@@ -18,8 +19,11 @@ RenderFeature& Renderer::AddFeature(std::unique_ptr<RenderFeature> feature) {
 
 void Renderer::Render() {
     ++frames_;
-    if (features_.empty())
-        return;  // nothing would queue a pass: spare the walk over the cameras
+    if (features_.empty() && attachedLists_ <= 0)
+        return;  // nothing would run: spare the walk over the cameras
+    constexpr RenderPassPoint kPoints[] = {RenderPassPoint::BeforeOpaque,
+                                           RenderPassPoint::AfterOpaque,
+                                           RenderPassPoint::AfterTransparent};
     for (ui::Camera* camera : engine_->World().FindComponents<ui::Camera>()) {
         if (!camera->IsActiveAndEnabled())
             continue;
@@ -27,12 +31,14 @@ void Renderer::Render() {
         for (auto& feature : features_)
             if (feature->active)
                 feature->AddRenderPasses(*camera, queue);
-        std::vector<RenderPass*> passes = queue.Passes();
-        std::stable_sort(passes.begin(), passes.end(), [](RenderPass* a, RenderPass* b) {
-            return static_cast<int>(a->Point()) < static_cast<int>(b->Point());
-        });
-        for (RenderPass* pass : passes)
-            pass->Execute(*camera);
+        const std::vector<RenderPass*>& passes = queue.Passes();
+        for (RenderPassPoint point : kPoints) {
+            if (!camera->DrawLists().empty())
+                camera->ExecuteDrawLists(point);
+            for (RenderPass* pass : passes)
+                if (pass->Point() == point)
+                    pass->Execute(*camera);
+        }
     }
 }
 

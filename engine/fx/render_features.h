@@ -49,7 +49,8 @@ public:
 };
 
 // The renderer of an engine: in each frame's present step (headless too) every active feature
-// queues its passes for each active camera, and the passes run by point, then in queue order.
+// queues its passes for each active camera, and the passes run by point, then in queue order;
+// at each point the draw lists attached to the camera run first, in attachment order.
 // The engine owns one (Engine::Renderer()).
 class Renderer {
 public:
@@ -66,10 +67,15 @@ public:
     void Render();
     // Frames rendered so far.
     int FrameCount() const { return frames_; }
+    // Cameras keep the count of the draw lists attached to them, so a frame without lists or
+    // features skips the walk over the cameras.
+    void CountAttachedLists(int delta) { attachedLists_ += delta; }
+    int AttachedListCount() const { return attachedLists_; }
 
 private:
     Engine* engine_;
     int frames_ = 0;
+    int attachedLists_ = 0;
     std::vector<std::unique_ptr<RenderFeature>> features_;
 };
 

@@ -78,9 +78,56 @@ BufferPtr KernelBindings::Buffer(int id) const {
 }
 
 int ComputeProgram::AddKernel(std::string name, KernelFn fn) {
-    kernels_.push_back({std::move(name), std::move(fn), {}});
+    kernels_.push_back({std::move(name), std::move(fn), {}, nullptr, -1, nullptr});
     return static_cast<int>(kernels_.size()) - 1;
 }
+
+int ComputeProgram::AddPureKernel(std::string name, int outputId, PureKernelFn fn) {
+    Kernel k{std::move(name), nullptr, {}, std::move(fn), outputId, std::make_shared<LastRun>()};
+    kernels_.push_back(std::move(k));
+    return static_cast<int>(kernels_.size()) - 1;
+}
+
+namespace {
+
+// One queued dispatch of a pure writer: the bindings as they were at the dispatch.
+class PureWrite final : public PendingWrite {
+public:
+    PureWrite(PureKernelFn fn, KernelBindings bindings, int gx, int gy, int gz,
+              std::shared_ptr<ComputeProgram::LastRun> last)
+        : fn_(std::move(fn)),
+          bindings_(std::move(bindings)),
+          gx_(gx),
+          gy_(gy),
+          gz_(gz),
+          last_(std::move(last)) {}
+
+    const void* Source() const override { return last_.get(); }
+
+    void Run(RenderTarget& target) override {
+        ComputeProgram::LastRun& last = *last_;
+        const bool incremental = last.valid && last.target.lock().get() == &target &&
+                                 last.version == target.ContentVersion() && last.gx == gx_ &&
+                                 last.gy == gy_ && last.gz == gz_;
+        if (fn_)
+            fn_(target, bindings_, incremental ? &last.bindings : nullptr, gx_, gy_, gz_);
+        last.target = target.weak_from_this();
+        last.version = target.ContentVersion();
+        last.bindings = std::move(bindings_);
+        last.gx = gx_;
+        last.gy = gy_;
+        last.gz = gz_;
+        last.valid = true;
+    }
+
+private:
+    PureKernelFn fn_;
+    KernelBindings bindings_;
+    int gx_, gy_, gz_;
+    std::shared_ptr<ComputeProgram::LastRun> last_;
+};
+
+}  // namespace
 
 int ComputeProgram::FindKernel(std::string_view name) const {
     for (std::size_t k = 0; k < kernels_.size(); ++k) {
@@ -100,6 +147,12 @@ bool ComputeProgram::Dispatch(int kernel, int gx, int gy, int gz) {
     if (kernel < 0 || kernel >= static_cast<int>(kernels_.size()) || gx <= 0 || gy <= 0 || gz <= 0)
         return false;
     auto& k = kernels_[static_cast<std::size_t>(kernel)];
+    if (k.pure) {
+        // Nothing to write without a created output, as the kernel would find at once.
+        if (TargetPtr out = k.bindings.Texture(k.outputId); out && out->IsCreated())
+            out->SetPending(std::make_unique<PureWrite>(k.pure, k.bindings, gx, gy, gz, k.last));
+        return true;
+    }
     if (k.fn)
         k.fn(k.bindings, gx, gy, gz);
     return true;

@@ -66,6 +66,13 @@ private:
 // Runs once per dispatch over every group (gx, gy, gz).
 using KernelFn = std::function<void(const KernelBindings&, int gx, int gy, int gz)>;
 
+// A kernel that writes every texel of its output from its bound numbers, vectors and colours
+// alone. `previous` holds the bindings of its last execution when that execution was the last
+// change to `out` (same target, same group counts), so the kernel may skip groups whose texels
+// cannot differ; else null and it must write everything. It marks what it writes dirty.
+using PureKernelFn = std::function<void(RenderTarget& out, const KernelBindings& bindings,
+                                        const KernelBindings* previous, int gx, int gy, int gz)>;
+
 // A named set of kernels (C++ functions standing in for a compute program).
 class ComputeProgram {
 public:
@@ -73,6 +80,10 @@ public:
     const std::string& Name() const { return name_; }
 
     int AddKernel(std::string name, KernelFn fn);
+    // A pure writer of the texture bound at `outputId`: its Dispatch snapshots the bindings and
+    // leaves the work pending on that target until the texels are next touched (a later
+    // dispatch of the same kernel replaces it). Readers see what running it at once would give.
+    int AddPureKernel(std::string name, int outputId, PureKernelFn fn);
     // Index of the kernel, or -1.
     int FindKernel(std::string_view name) const;
     bool HasKernel(std::string_view name) const { return FindKernel(name) >= 0; }
@@ -82,8 +93,18 @@ public:
     void SetFloat(int kernel, int id, float v) { Set(kernel, id, v); }
     void SetVector(int kernel, int id, glm::vec4 v) { Set(kernel, id, v); }
     void SetBuffer(int kernel, int id, BufferPtr b) { Set(kernel, id, std::move(b)); }
-    // Runs the kernel at once; false for a bad index or non-positive group counts.
+    // Runs the kernel at once (a pure writer: queues it); false for a bad index or
+    // non-positive group counts.
     bool Dispatch(int kernel, int gx, int gy, int gz);
+
+    // What a pure writer's last execution left, shared with its queued work.
+    struct LastRun {
+        TargetRef target;
+        std::uint64_t version = 0;
+        KernelBindings bindings;
+        int gx = 0, gy = 0, gz = 0;
+        bool valid = false;
+    };
 
 private:
     void Set(int kernel, int id, KernelValue v);
@@ -91,6 +112,9 @@ private:
         std::string name;
         KernelFn fn;
         KernelBindings bindings;
+        PureKernelFn pure;
+        int outputId = -1;
+        std::shared_ptr<LastRun> last;
     };
     std::string name_;
     std::vector<Kernel> kernels_;

@@ -88,6 +88,15 @@ public:
     // The enabled keywords, in the order they were enabled.
     const std::vector<std::string>& Keywords() const { return keywords_; }
 
+    // Draw order among the presenter's passes, lower first (opaque geometry is 2000); data
+    // headless. Copies carry it.
+    static constexpr int kDefaultRenderQueue = 2000;
+    int RenderQueue() const { return renderQueue_; }
+    void SetRenderQueue(int queue) { renderQueue_ = queue; }
+    // The presenter's shader by name ("Decal"), for materials the device does not shade.
+    const std::string& ShaderName() const { return shaderName_; }
+    void SetShaderName(std::string name) { shaderName_ = std::move(name); }
+
 private:
     void Set(int id, MaterialValue v);
     const MaterialValue* Find(int id) const;
@@ -95,6 +104,8 @@ private:
     // Few properties per material: a flat list beats a map here.
     std::vector<std::pair<int, MaterialValue>> values_;
     std::vector<std::string> keywords_;
+    int renderQueue_ = kDefaultRenderQueue;
+    std::string shaderName_;
 };
 
 }  // namespace eng

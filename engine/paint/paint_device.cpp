@@ -646,7 +646,7 @@ void PaintDevice::Blit(RenderTarget& source, RenderTarget& dest, Material* mater
         // Even integer reduction: each destination centre falls midway between four source
         // texels, so bilinear filtering is their rounded mean.
         const int kx = sw / dw, ky = sh / dh;
-        const std::uint8_t* s = source.Bytes();
+        const std::uint8_t* s = std::as_const(source).Bytes();
         std::uint8_t* d = dest.Bytes();
         for (int j = 0; j < dh; ++j) {
             const std::uint8_t* r0 = s + static_cast<std::size_t>(ky * j + ky / 2 - 1) * sw * 4;

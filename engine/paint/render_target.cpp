@@ -36,6 +36,7 @@ std::shared_ptr<RenderTarget> RenderTarget::Make(const TargetDesc& desc) {
 bool RenderTarget::Create() {
     if (desc_.width <= 0 || desc_.height <= 0)
         return false;
+    pending_.reset();
     const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height * 4;
     if (desc_.format == TargetFormat::Rgba8) {
         bytes_.assign(n, 0);
@@ -52,6 +53,7 @@ bool RenderTarget::Create() {
 }
 
 void RenderTarget::Release() {
+    pending_.reset();
     bytes_.clear();
     bytes_.shrink_to_fit();
     floats_.clear();
@@ -62,11 +64,26 @@ void RenderTarget::Release() {
     ++version_;
 }
 
+void RenderTarget::SetPending(std::unique_ptr<PendingWrite> work) {
+    if (!work || !created_)
+        return;
+    if (pending_ && pending_->Source() != work->Source())
+        RunPending();
+    pending_ = std::move(work);
+}
+
+void RenderTarget::RunPending() const {
+    // Taken out first: the work itself reaches the texels through these accessors.
+    std::unique_ptr<PendingWrite> work = std::move(pending_);
+    work->Run(const_cast<RenderTarget&>(*this));
+}
+
 std::size_t RenderTarget::ByteSize() const {
     return desc_.format == TargetFormat::Rgba8 ? bytes_.size() : floats_.size() * sizeof(float);
 }
 
 void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
+    Flush();
     if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height) {
         out[0] = out[1] = out[2] = out[3] = 0.0f;
         return;
@@ -77,6 +94,7 @@ void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
 }
 
 void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
+    Flush();
     if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height)
         return;
     ++version_;
@@ -91,6 +109,7 @@ void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
 }
 
 void RenderTarget::Fill(const float rgba[4]) {
+    Flush();
     if (!created_)
         return;
     ++version_;
@@ -116,12 +135,14 @@ void RenderTarget::MarkDirty(const TexelRect& r) {
 }
 
 std::pair<int, int> RenderTarget::DirtyColumns(int j) const {
+    Flush();
     if (!dirty_ || j < dirty_->y0 || j >= dirty_->y1)
         return {0, 0};
     return dirtyRows_[static_cast<std::size_t>(j)];
 }
 
 std::optional<TexelRect> RenderTarget::TakeDirtyRect() {
+    Flush();
     auto r = dirty_;
     if (r)
         for (int j = r->y0; j < r->y1; ++j)

@@ -14,6 +14,7 @@ namespace eng {
 
 enum class TargetFormat { Rgba8, Rgba32F };
 enum class TargetFilter { Bilinear, Point };
+enum class TargetWrap { Clamp, Repeat };
 
 // Texel rectangle [x0, x1) x [y0, y1).
 struct TexelRect {
@@ -31,6 +32,21 @@ struct TargetDesc {
     TargetFilter filter = TargetFilter::Bilinear;
     bool randomWrite = false;  // kept for callers; the software device ignores it
     std::string name;
+    // Recorded for the windowed presenter: draws here are in UV space, so neither addressing
+    // nor a depth buffer (0 or 24 bits) changes a texel on this device.
+    TargetWrap wrap = TargetWrap::Clamp;
+    int depthBits = 0;
+};
+
+class RenderTarget;
+
+// Work queued on a target to run when anything next reads or writes its texels (a kernel that
+// writes every texel from its numbers alone). Queued work of the same source replaces it.
+class PendingWrite {
+public:
+    virtual ~PendingWrite() = default;
+    virtual const void* Source() const = 0;
+    virtual void Run(RenderTarget& target) = 0;
 };
 
 // A render target of the software device. Texel (i, j) is column i, row j; row 0 lies at
@@ -46,29 +62,51 @@ public:
     TargetFormat Format() const { return desc_.format; }
     const std::string& Name() const { return desc_.name; }
 
-    // Allocates cleared storage (0,0,0,0); false when the size is not positive.
+    // Allocates cleared storage (0,0,0,0); false when the size is not positive. Drops pending
+    // work.
     bool Create();
-    // Frees the storage only; the object stays.
+    // Frees the storage only; the object stays. Drops pending work.
     void Release();
+
+    // Queues work to run at the next access of the texels: work of another source runs first,
+    // work of the same source is replaced. Nothing is queued on a target not created.
+    void SetPending(std::unique_ptr<PendingWrite> work);
+    bool HasPending() const { return pending_ != nullptr; }
+    // Runs pending work now. Every texel accessor below calls it, so no reader sees stale texels.
+    void Flush() const {
+        if (pending_) [[unlikely]]
+            RunPending();
+    }
     bool IsCreated() const { return created_; }
 
     // RGBA8 storage, 4 bytes per texel row after row; empty unless created as RGBA8. The
     // writable form counts as a change (see ContentVersion).
     std::uint8_t* Bytes() {
+        Flush();
         ++version_;
         return bytes_.data();
     }
-    const std::uint8_t* Bytes() const { return bytes_.data(); }
+    const std::uint8_t* Bytes() const {
+        Flush();
+        return bytes_.data();
+    }
     // RGBA32F storage, 4 floats per texel.
     float* Floats() {
+        Flush();
         ++version_;
         return floats_.data();
     }
-    const float* Floats() const { return floats_.data(); }
+    const float* Floats() const {
+        Flush();
+        return floats_.data();
+    }
     // Moves on every call that may change texels (Create, Release, WriteTexel, Fill and each
     // writable Bytes or Floats), so what is worked out from the texels can be kept until it
     // moves. Writes through a pointer kept from an earlier call are not seen: take it anew.
-    std::uint64_t ContentVersion() const { return version_; }
+    std::uint64_t ContentVersion() const {
+        Flush();
+        return version_;
+    }
     std::size_t ByteSize() const;
 
     // Texel as floats 0..1 (RGBA8 scaled by 1/255); (0,0,0,0) outside or when not created.
@@ -82,6 +120,7 @@ public:
     void MarkDirty(const TexelRect& r);
     // Columns [x0, x1) of row j. Inline: the paint loops mark every row they change.
     void MarkDirtyRow(int j, int x0, int x1) {
+        Flush();
         x0 = std::max(x0, 0);
         x1 = std::min(x1, desc_.width);
         if (j < 0 || j >= desc_.height || x1 <= x0)
@@ -106,7 +145,10 @@ public:
     std::pair<int, int> DirtyColumns(int j) const;
     // The union of changed rectangles since the last call, then forgets it (and the rows).
     std::optional<TexelRect> TakeDirtyRect();
-    std::optional<TexelRect> PeekDirtyRect() const { return dirty_; }
+    std::optional<TexelRect> PeekDirtyRect() const {
+        Flush();
+        return dirty_;
+    }
 
 private:
     explicit RenderTarget(const TargetDesc& d) : desc_(d) {}
@@ -117,6 +159,9 @@ private:
     std::optional<TexelRect> dirty_;
     std::vector<std::pair<int, int>> dirtyRows_;  // per row, once anything was marked
     std::uint64_t version_ = 0;
+    // Runs from const accessors: the texels it writes are what every reader must see.
+    mutable std::unique_ptr<PendingWrite> pending_;
+    void RunPending() const;
 };
 
 using TargetPtr = std::shared_ptr<RenderTarget>;

@@ -7,6 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/fx/render_features.h"
+#include "engine/paint/paint_device.h"
 
 namespace eng::ui {
 
@@ -153,6 +155,49 @@ std::vector<Camera*> CameraStack::Cameras() const {
     for (const auto& r : entries_)
         out.push_back(r.Get());
     return out;
+}
+
+void Camera::AddDrawList(RenderPassPoint point, std::shared_ptr<DrawList> list,
+                         PaintDevice& device) {
+    if (!list)
+        return;
+    drawLists_.push_back({point, std::move(list), &device});
+    CountLists(1);
+}
+
+void Camera::RemoveDrawList(RenderPassPoint point, const DrawList& list) {
+    const std::size_t before = drawLists_.size();
+    std::erase_if(drawLists_,
+                  [&](const AttachedList& a) { return a.point == point && a.list.get() == &list; });
+    CountLists(-static_cast<int>(before - drawLists_.size()));
+}
+
+std::vector<std::shared_ptr<DrawList>> Camera::DrawListsAt(RenderPassPoint point) const {
+    std::vector<std::shared_ptr<DrawList>> out;
+    for (const auto& a : drawLists_)
+        if (a.point == point)
+            out.push_back(a.list);
+    return out;
+}
+
+void Camera::ExecuteDrawLists(RenderPassPoint point) {
+    // A copy: a list's owner may detach while its list runs.
+    const std::vector<AttachedList> lists = drawLists_;
+    for (const auto& a : lists)
+        if (a.point == point)
+            a.device->Execute(*a.list);
+}
+
+void Camera::OnDestroyed() {
+    CountLists(-static_cast<int>(drawLists_.size()));
+    drawLists_.clear();
+}
+
+void Camera::CountLists(int delta) {
+    if (delta == 0)
+        return;
+    if (Engine* engine = Engine::Current())
+        engine->Renderer().CountAttachedLists(delta);
 }
 
 }  // namespace eng::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -8,6 +9,12 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/rect_box.h"
+
+namespace eng {
+class DrawList;
+class PaintDevice;
+enum class RenderPassPoint;
+}  // namespace eng
 
 namespace eng::ui {
 
@@ -63,6 +70,28 @@ public:
     static Camera* Main();
     // What renders now; headless: the main camera.
     static Camera* Current() { return Main(); }
+
+    // A draw list run by this camera at a point of its frame, on the device that executes it
+    // (the device must outlive the attachment). Headless the lists execute like any list.
+    struct AttachedList {
+        RenderPassPoint point;
+        std::shared_ptr<DrawList> list;
+        PaintDevice* device;
+    };
+    void AddDrawList(RenderPassPoint point, std::shared_ptr<DrawList> list, PaintDevice& device);
+    // Detaches every attachment of the list at that point.
+    void RemoveDrawList(RenderPassPoint point, const DrawList& list);
+    // In attachment order.
+    const std::vector<AttachedList>& DrawLists() const { return drawLists_; }
+    std::vector<std::shared_ptr<DrawList>> DrawListsAt(RenderPassPoint point) const;
+    // Runs the lists attached at the point, in attachment order (the present step calls it).
+    void ExecuteDrawLists(RenderPassPoint point);
+
+    void OnDestroyed() override;
+
+private:
+    void CountLists(int delta);
+    std::vector<AttachedList> drawLists_;
 };
 
 // Cameras that render over the main camera, in order (later entries on top). The engine owns

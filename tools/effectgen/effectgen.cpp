@@ -100,13 +100,11 @@ SystemRecipe ReadSystem(const json& s, const std::string& file, const std::strin
 }
 
 Role ReadRole(const json& v, const std::string& file, const std::string& path) {
-    static const std::map<std::string, Role> roles = {{"plain", Role::Plain},
-                                                      {"shot", Role::Shot},
-                                                      {"bullet", Role::Bullet},
-                                                      {"beam", Role::Beam},
-                                                      {"shell", Role::Shell}};
+    static const std::map<std::string, Role> roles = {
+        {"plain", Role::Plain}, {"shot", Role::Shot},   {"bullet", Role::Bullet},
+        {"beam", Role::Beam},   {"shell", Role::Shell}, {"trap", Role::Trap}};
     if (!v.is_string() || roles.count(v.get<std::string>()) == 0)
-        Refuse(file, path, "expected one of plain, shot, bullet, beam, shell");
+        Refuse(file, path, "expected one of plain, shot, bullet, beam, shell, trap");
     return roles.at(v.get<std::string>());
 }
 
@@ -224,6 +222,10 @@ std::vector<Color> ReadSideColors(const json& gameConfig, const std::string& fil
 
 // The physics layer of bullet roots.
 constexpr int kBulletLayer = 3;
+// The physics layer of trap roots, which meets only the fighters' layers.
+constexpr int kTrapLayer = 13;
+// The reach of a trap's volume. [Unit: m]
+constexpr double kTrapRadius = 2.5;
 
 std::string TemplateText(const std::string& name, const Kind& kind, const Color& color) {
     int nextId = 1;
@@ -303,6 +305,15 @@ std::string TemplateText(const std::string& name, const Kind& kind, const Color&
             components.push_back({{"id", nextId++},
                                   {"type", "Marrowfen.Quillory.ShellComponent"},
                                   {"fields", {{"Trigger", {{"ref", relayId}}}}}});
+            break;
+        case Role::Trap:
+            // The trigger lies on the root beside the trap: trigger events reach the components
+            // of the collider's own object.
+            root["layer"] = kTrapLayer;
+            components.push_back({{"id", nextId++}, {"type", "Marrowfen.Quillory.CombatTrapItem"}});
+            components.push_back({{"id", nextId++},
+                                  {"type", "eng.SphereCollider"},
+                                  {"fields", {{"isTrigger", true}, {"radius", kTrapRadius}}}});
             break;
         case Role::Beam: {
             // The beam's volume along its length, switched on when it is bound to a fighter.

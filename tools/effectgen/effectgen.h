@@ -50,7 +50,7 @@ struct SystemRecipe {
 };
 
 // What a template is made of beyond its particle systems.
-enum class Role { Plain, Shot, Bullet, Beam, Shell };
+enum class Role { Plain, Shot, Bullet, Beam, Shell, Trap };
 
 struct Kind {
     std::string name;

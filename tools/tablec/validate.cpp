@@ -1,5 +1,6 @@
 // Rules between tables and on the shapes of values: what the game's readers rely on.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -220,9 +221,13 @@ void CheckReferences(Checker& k) {
         k.Ref("TbTrajectory", col, "TbEffect", true);
     }
     std::set<std::string> traps;
-    for (const auto& r : k.Rows("TbCombatItem")) {
-        if (S(r, "Type") == "Trap") {
-            traps.insert(S(r, "Id"));
+    const auto& items = k.Rows("TbCombatItem");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (S(items[i], "Type") == "Trap") {
+            traps.insert(S(items[i], "Id"));
+            if (S(items[i], "MainEftName").empty()) {
+                k.Err("TbCombatItem", i, "MainEftName", "a trap needs its effect");
+            }
         }
     }
     const auto& trajectories = k.Rows("TbTrajectory");
@@ -631,6 +636,43 @@ void CheckEconomy(Checker& k) {
     }
 }
 
+// The poison circle's outer, start and minimum radius, shrink speed, damage and period: a period
+// of 0 hurts nobody, a negative one heals, a minimum above the start grows the circle.
+void CheckPoisonCircle(Checker& k, std::size_t i, const Json& v) {
+    if (v.size() < 6) {
+        return;
+    }
+    static const char* const names[6] = {"outer radius",   "start radius", "shrink speed",
+                                         "minimum radius", "damage",       "damage period"};
+    double f[6];
+    for (std::size_t j = 0; j < 6; ++j) {
+        f[j] = v[j].is_number() ? v[j].get<double>() : std::nan("");
+        if (!std::isfinite(f[j])) {
+            k.Err("TbGameConfig", i, "FloatParams",
+                  fmt::format("[{}] the {} is not a finite number", j, names[j]));
+            return;
+        }
+    }
+    for (std::size_t j : {0u, 1u, 3u}) {
+        if (!(f[j] > 0.0)) {
+            k.Err("TbGameConfig", i, "FloatParams",
+                  fmt::format("[{}] the {} {} must be above 0", j, names[j], f[j]));
+        }
+    }
+    if (f[3] > f[1]) {
+        k.Err("TbGameConfig", i, "FloatParams",
+              fmt::format("[3] the minimum radius {} lies above the start radius {}", f[3], f[1]));
+    }
+    if (f[2] < 0.0) {
+        k.Err("TbGameConfig", i, "FloatParams",
+              fmt::format("[2] the shrink speed {} is negative", f[2]));
+    }
+    if (!(f[5] > 0.0)) {
+        k.Err("TbGameConfig", i, "FloatParams",
+              fmt::format("[5] the damage period {} must be above 0", f[5]));
+    }
+}
+
 void CheckSwitches(Checker& k) {
     struct Need {
         int id;
@@ -671,6 +713,9 @@ void CheckSwitches(Checker& k) {
                       "{} values; the starting role-level id and item pairs make an odd count",
                       size));
         }
+    }
+    if (const Row* r = k.Find("TbGameConfig", 102)) {
+        CheckPoisonCircle(k, k.IndexOf("TbGameConfig", r), (*r)["FloatParams"]);
     }
     if (const Row* r = k.Find("TbGameConfig", 1003)) {
         if ((*r)["IntParams"].size() % 2 != 0) {

@@ -80,6 +80,20 @@ TEST(EffectGen, AShellKindWiresItsRelayBesideTheFirstSystem) {
     EXPECT_FALSE(first[0]["fields"].contains("landing"));
 }
 
+TEST(EffectGen, ATrapKindPutsTheTrapAndItsTriggerOnTheRootOnTheTrapLayer) {
+    json list = List();
+    list["kinds"]["vortex"] = json::parse(R"({"role": "trap", "systems": [{"name": "Ring"}]})");
+    list["templates"][0]["kind"] = "vortex";
+    const json pop = json::parse(Make(list, Table(), Config()).back().text);
+    const json& root = pop["objects"][0];
+    EXPECT_EQ(root["layer"], 13);
+    ASSERT_EQ(root["components"].size(), 2u);
+    EXPECT_EQ(root["components"][0]["type"], "Marrowfen.Quillory.CombatTrapItem");
+    EXPECT_EQ(root["components"][1]["type"], "eng.SphereCollider");
+    EXPECT_EQ(root["components"][1]["fields"]["isTrigger"], true);
+    EXPECT_EQ(root["components"][1]["fields"]["radius"], 2.5);
+}
+
 TEST(EffectGen, ALandingScheduleReachesItsSystem) {
     json list = List();
     list["kinds"]["fall"] = json::parse(

@@ -303,6 +303,36 @@ TEST(Tablec, EachBrokenSourceYieldsOneMessageNamingFileRowAndColumn) {
          },
          "TbCombatItem.json: row 6 (Id box02): PrefabName: a box needs the address of its "
          "template"},
+        {"trap without its effect",
+         [](ContentCopy& c) {
+             c.EditRow("TbCombatItem", "vortex01", [](Json& r) { r["MainEftName"] = ""; });
+         },
+         "TbCombatItem.json: row 7 (Id vortex01): MainEftName: a trap needs its effect"},
+        {"poison period of 0",
+         [](ContentCopy& c) {
+             c.EditRow("TbGameConfig", 102,
+                       [](Json& r) { r["FloatParams"] = {40, 30, 0.2, 5, 10, 0, 2}; });
+         },
+         "TbGameConfig.json: row 9 (Id 102): FloatParams: [5] the damage period 0 must be above 0"},
+        {"poison minimum above the start",
+         [](ContentCopy& c) {
+             c.EditRow("TbGameConfig", 102,
+                       [](Json& r) { r["FloatParams"] = {40, 30, 0.2, 31, 10, 0.5, 2}; });
+         },
+         "TbGameConfig.json: row 9 (Id 102): FloatParams: [3] the minimum radius 31 lies above the "
+         "start radius 30"},
+        {"poison radius of 0",
+         [](ContentCopy& c) {
+             c.EditRow("TbGameConfig", 102,
+                       [](Json& r) { r["FloatParams"] = {0, 30, 0.2, 5, 10, 0.5, 2}; });
+         },
+         "TbGameConfig.json: row 9 (Id 102): FloatParams: [0] the outer radius 0 must be above 0"},
+        {"poison circle growing",
+         [](ContentCopy& c) {
+             c.EditRow("TbGameConfig", 102,
+                       [](Json& r) { r["FloatParams"] = {40, 30, -0.2, 5, 10, 0.5, 2}; });
+         },
+         "TbGameConfig.json: row 9 (Id 102): FloatParams: [2] the shrink speed -0.2 is negative"},
         {"trophy tiers out of order",
          [](ContentCopy& c) { c.EditRow("TbTrophy", 3, [](Json& r) { r["TrophyNum"] = 10; }); },
          "TbTrophy.json: row 3 (Id 3): TrophyNum: tiers must be in ascending order"},

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Hotfix/GameLogic/Combat/Brawl/PoisonCircleKernel.h"
 #include "Hotfix/GameLogic/Paint/ColorStatisticsRealTimeWebGL.h"
 #include "Hotfix/GameLogic/Paint/CrossPlatformRTPixelReader.h"
 #include "Hotfix/GameLogic/Paint/ExtendIslandsShader.h"
@@ -19,6 +20,7 @@ PaintService::PaintService(eng::Engine& engine) : engine_(engine) {
     device_.RegisterProgram(MakeDiveColorCheckProgram());
     device_.RegisterProgram(MakeColorFetchProgram());
     device_.RegisterProgram(MakeUVColorFetchProgram());
+    device_.RegisterProgram(MakePoisonCircleProgram());
     frameStartHook_ = engine_.AddPhaseHook(eng::FramePhase::FrameStart, [this] { device_.Tick(); });
 }
 
