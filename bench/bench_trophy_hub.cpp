@@ -1,5 +1,6 @@
 // The main city's timelines and the trophy fly-in against hand-written loops doing the same work
-// on plain values: each benchmark times our path and then, in the same process, the plain work
+// on plain values, and the trophy road opened through the screen manager against instancing its
+// templates by hand: each benchmark times our path and then, in the same process, the plain work
 // for as many iterations, and reports `raw_ns` (per iteration) and `ratio` (ours ÷ plain).
 #include <benchmark/benchmark.h>
 
@@ -18,12 +19,16 @@
 #include "Hotfix/Timeline/MainCityProcessControl/MainCityProcessControl.h"
 #include "Hotfix/Timeline/Role3DUIControl/Role3DUIControl.h"
 #include "Hotfix/Timeline/register_hub_timeline_types.h"
+#include "Hotfix/UI/UITrophy/UITrophy.h"
+#include "TinyGameGUI/Runtime/UIScreen.h"
 #include "bench/bench_support.h"
+#include "bench/screen_bench_support.h"
 #include "engine/anim/ease.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/paint/png_io.h"
 #include "engine/timeline/timeline.h"
 #include "engine/timeline/timeline_player.h"
 #include "engine/timeline/transform_track.h"
@@ -235,5 +240,212 @@ void ThirtyTrophiesFlying(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 30);
 }
 BENCHMARK(ThirtyTrophiesFlying);
+
+// ---- the trophy road opened until it is placed ----
+
+namespace F = cfg::Ferrowick;
+namespace Ev = Marrowfen::Quillory::UIEventDefine;
+
+// The trophy road's template under a plain screen class.
+class UIBenchTrophy : public KpTinyGameGUI::Runtime::UIScreen {};
+
+// The shipped trophy road, its segment, animations and atlases, the currency bar it opens, the
+// icons the segments load, and the plain copy of the screen.
+void WriteTrophyContent(const std::filesystem::path& content) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = FERROWICK_CONTENT_DIR;
+    bench::Write(content / "package.json", R"({"name": "DefaultPackage", "collectors": []})");
+    bench::Write(content / "Resources/GameConfig.asset.json",
+                 bench::Read(shipped / "Resources/GameConfig.asset.json"));
+    bench::Write(content / "Resources/UIAttributeConfig.asset.json",
+                 R"({"type": "UIAttributeConfig", "fields": {"dataList": [
+    {"TypeName": "UIMoneyBar", "FullTypeName": "Hotfix.UI.UIMoneyBar", "CanvasName": "UIMainCanvas", "UIType": 1, "DisplayOrder": 50},
+    {"TypeName": "UITrophy", "FullTypeName": "Hotfix.UI.UITrophy", "CanvasName": "UIPopupCanvas", "UIType": 1, "DisplayOrder": 35}]}})");
+    for (const char* rel : {"Bundles/UI/Prefabs/TrophySegItem.template.json",
+                            "Bundles/UI/Prefabs/UITrophy.template.json",
+                            "Bundles/UI/Prefabs/UIMoneyBar.template.json",
+                            "Bundles/UI/Anim/Anim_TrophySegState.animgraph.json",
+                            "Bundles/UI/Anim/Anim_TrophySegLocked.animclip.json",
+                            "Bundles/UI/Anim/Anim_TrophySegGlow.animclip.json",
+                            "Bundles/UI/Anim/Anim_TrophySegClaimed.animclip.json",
+                            "Bundles/UI/Res/Trophy/AtlasGroup_Trophy/UITrophyRoad.atlas.json",
+                            "Bundles/UI/Res/MainCity/AtlasGroup_MainCity/UIMainCity.atlas.json"})
+        bench::Write(content / rel, bench::Read(shipped / rel));
+    bench::Write(content / "Bundles/UI/Prefabs/UIBenchTrophy.template.json",
+                 bench::AsPlain(bench::Read(shipped / "Bundles/UI/Prefabs/UITrophy.template.json"),
+                                "UITrophy", "UIBenchTrophy"));
+    eng::HostImage icon(32, 32);
+    const std::uint8_t gold[4] = {230, 190, 40, 255};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            icon.SetPixelBytes(x, y, gold);
+    fs::create_directories(content / "Bundles/UI/Generated");
+    for (const char* name : {"Ico_Item1", "Ico_Item2", "Ico_Item3", "Ico_Item4", "Ico_Item102",
+                             "Ico_Item1005", "Ico_Item1006", "Ico_Item11006", "Spr_Box01"})
+        eng::WritePng(icon,
+                      (content / "Bundles/UI/Generated" / (std::string(name) + ".png")).string());
+}
+
+F::Trophy TierRow(int id, int num, int item, int itemNum, std::string text, int box = 0) {
+    auto row = bench::Blank<F::Trophy>();
+    row.Id = id;
+    row.TrophyNum = num;
+    row.ItemId = item;
+    row.ItemNum = itemNum;
+    row.SegText = std::move(text);
+    row.RewardBoxId = box;
+    return row;
+}
+
+// The shipped twelve tiers (eleven segments), their items and the two boxes.
+bench::TableFiles TrophyTables() {
+    const std::vector<F::Trophy> tiers = {TierRow(1, 0, 0, 0, ""),
+                                          TierRow(2, 20, 1, 300, "金币"),
+                                          TierRow(3, 50, 102, 1, "达到50奖杯解锁"),
+                                          TierRow(4, 80, 2, 30, "钻石"),
+                                          TierRow(5, 120, 0, 0, "宝箱", 41),
+                                          TierRow(6, 160, 4, 3, "点券"),
+                                          TierRow(7, 200, 1005, 1, "RoleName1005"),
+                                          TierRow(8, 300, 1, 1500, "金币"),
+                                          TierRow(9, 400, 0, 0, "宝箱", 42),
+                                          TierRow(10, 500, 2, 100, "钻石"),
+                                          TierRow(11, 700, 11006, 30, "RolePiece1006"),
+                                          TierRow(12, 1000, 1006, 1, "RoleName1006")};
+    std::vector<F::Item> items;
+    for (auto [id, type, stack] : {std::tuple{1, F::ItemType::Money, 999999999},
+                                   {2, F::ItemType::Diamond, 999999999},
+                                   {3, F::ItemType::Trophy, 999999999},
+                                   {4, F::ItemType::Ticket, 999999},
+                                   {102, F::ItemType::GameMode, 1},
+                                   {1005, F::ItemType::Role, 1},
+                                   {1006, F::ItemType::Role, 1},
+                                   {11006, F::ItemType::RolePiece, 9999}}) {
+        auto item = bench::Blank<F::Item>();
+        item.Id = id;
+        item.Type = type;
+        item.StackNum = stack;
+        item.Icon = "Ico_Item" + std::to_string(id);
+        items.push_back(item);
+    }
+    std::vector<F::Reward> boxes;
+    for (int id : {41, 42}) {
+        auto box = bench::Blank<F::Reward>();
+        box.Id = id;
+        box.Icon = "Spr_Box01";
+        boxes.push_back(box);
+    }
+    auto account = bench::Blank<F::GameConfig>();
+    account.Id = 2003;
+    account.IntParams = {1001001, 1, 500, 2, 10};
+    return {{"ferrowick_tbgameconfig", bench::TableBytes(std::vector<F::GameConfig>{account})},
+            {"ferrowick_tbtrophy", bench::TableBytes(tiers)},
+            {"ferrowick_tbitem", bench::TableBytes(items)},
+            {"ferrowick_tbreward", bench::TableBytes(boxes)}};
+}
+
+Hotfix::UI::UITrophy* OpenTrophyRoad(eng::Engine& engine) {
+    for (eng::Scene* scene : engine.World().LoadedScenes())
+        for (eng::GameObject* root : scene->Roots())
+            for (auto* screen : root->GetComponentsInChildren<Hotfix::UI::UITrophy>(false))
+                if (!screen->IsPendingDestroy())
+                    return screen;
+    return nullptr;
+}
+
+// Placed: eleven segments and the strip moved to the first unclaimed tier (the sixth, as tiers
+// 3 to 7 are claimed), which leaves the content left of its start.
+bool Placed(Hotfix::UI::UITrophy* screen) {
+    return screen != nullptr && screen->_trophyItems.size() == 11 &&
+           screen->NegoContent() != nullptr && screen->NegoContent()->AnchoredPosition().x < -1.f;
+}
+
+// Each iteration: `OpenUI(UITrophy)` through the screen manager, frames stepped until the strip
+// is placed, then the screen and its currency bar closed with the frame that destroys them.
+// Beside it (raw_ns) the plain screen class on the same template and eleven segments instanced
+// by hand under its content, one layout pass, and the same destruction. "frames" counts the
+// frames from the open message to the placed strip.
+void BM_OpenTrophyRoadUntilPlaced(benchmark::State& state) {
+    bench::WithPackage(
+        state, "trophy", WriteTrophyContent,
+        [](eng::TypeRegistry& types) { types.Register<UIBenchTrophy>("Hotfix.UI.UIBenchTrophy"); },
+        [&](eng::Engine& engine, eng::Package& package) {
+            engine.Assets().SetDefaultPackage(package);
+            const auto files = TrophyTables();
+            bench::ServeTables(files);
+            auto& data = Marrowfen::Quillory::GameDataMgr::Instance();
+            data.ResetRoomData();
+            data.AddItem(3, 260);
+            for (int tier : {3, 4, 5, 6, 7})
+                data.OnTrophyItemFetched(tier);
+            for (const char* key :
+                 {"GuideStart", "GuideChangeName", "MainCityOpenMatch", "GuideSelectCombatMode",
+                  "GuideSettlement", "MainCityOpenTrophy", "GuideTrophy", "MainCityOpenRole",
+                  "GuideRole"})
+                engine.Prefs().SetInt(key, 1);
+            bench::WithScreenManager(engine, [&](Marrowfen::Quillory::UIMgr& mgr) {
+                const eng::TypeInfo* trophy = bench::ScreenType(engine, "UITrophy");
+                const eng::TypeInfo* bar = bench::ScreenType(engine, "UIMoneyBar");
+                const auto close = [&] {
+                    Ev::CloseUI::SendEventMessage(trophy, eng::AnyRef::Empty());
+                    Ev::CloseUI::SendEventMessage(bar, eng::AnyRef::Empty());
+                    engine.Step();
+                    return !mgr.IsUIOpen(trophy) && !mgr.IsUIOpen(bar);
+                };
+                const auto ours = [&] {
+                    const int frames = bench::OpenUntil(
+                        engine, mgr, trophy, eng::AnyRef::Empty(),
+                        [&] { return Placed(OpenTrophyRoad(engine)); }, 120);
+                    return close() ? frames : -1;
+                };
+                const int frames = ours();
+                if (frames < 0) {
+                    state.SkipWithError("the trophy road was not placed or did not close");
+                    return;
+                }
+                // The plain side: both templates loaded once, outside the timing.
+                eng::GameObject* canvas = nullptr;
+                for (eng::Scene* scene : engine.World().LoadedScenes())
+                    for (eng::GameObject* root : scene->Roots())
+                        if (eng::Transform* found = root->GetTransform().Find("UIPopupCanvas"))
+                            canvas = &found->GetObject();
+                        else if (root->Name() == "UIPopupCanvas")
+                            canvas = root;
+                auto load = [&](const char* address) {
+                    auto handle = package.LoadAssetAsync(address);
+                    for (int i = 0; i < 100 && !handle->IsDone(); ++i)
+                        engine.Step();
+                    return handle;
+                };
+                auto screenTemplate = load("UIBenchTrophy");
+                auto segTemplate = load("TrophySegItem");
+                if (canvas == nullptr || !screenTemplate->Succeeded() ||
+                    !segTemplate->Succeeded()) {
+                    state.SkipWithError("the plain side's canvas or templates are missing");
+                    return;
+                }
+                const auto plain = [&] {
+                    eng::GameObject* object =
+                        screenTemplate->Instantiate(&canvas->GetTransform(), true);
+                    eng::Transform* content = object->GetTransform().Find(
+                        "NegoList/NegoScrollView/NegoViewport/NegoContent");
+                    if (content == nullptr)
+                        content = &object->GetTransform();
+                    for (int i = 0; i < 11; ++i)
+                        segTemplate->Instantiate(content);
+                    eng::ui::Canvas::ForceUpdateAll();
+                    eng::Destroy(*object);
+                    engine.Step();
+                };
+                state.counters["frames"] = frames;
+                const auto t0 = bench::Clock::now();
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(ours());
+                bench::ReportRaw(state, bench::PerIterationNs(t0, state), plain);
+                screenTemplate->Release();
+                segTemplate->Release();
+            });
+        });
+}
+BENCHMARK(BM_OpenTrophyRoadUntilPlaced)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -196,6 +196,12 @@ void AddItem(UiCanvasDraw& draw, Graphic& graphic, const std::map<const Graphic*
     } else {
         Quad(local, rect, {0.f, 0.f, 1.f, 1.f});
     }
+    if (const auto& material = graphic.GetMaterial(); material && item.glyphs.empty()) {
+        const glm::vec2 offset = material->MainTextureOffset();
+        for (LocalVertex& v : local)
+            v.uv += offset;
+        item.repeat = true;
+    }
     // Shadows and outlines: the same shape again beneath, in the effect colour.
     auto emit = [&](glm::vec2 offset, Color tint, UiDrawItem& into) {
         for (const LocalVertex& v : local) {

@@ -43,6 +43,9 @@ struct UiDrawItem {
     int fontSize = 0;
     Color textColor;
     glm::mat4 localToWorld{1.f};
+    // The texture repeats instead of clamping at its edges (a graphic with a material, whose
+    // texture offset is already in the UVs).
+    bool repeat = false;
     // Screen pixels (origin bottom left) the item is clipped to, when a RectMask encloses it.
     bool clipped = false;
     Rect clip;

@@ -10,6 +10,7 @@
 #include "engine/core/color.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/texture.h"
+#include "engine/ui/ui_material.h"
 
 namespace eng {
 class TypeRegistry;
@@ -33,12 +34,16 @@ public:
     RectBox& Box();
     // Colour alpha times the alpha of the enclosing groups.
     float DrawnAlpha() const;
+    // None by default; set only from code (a copy made for this graphic is its owner's to drop).
+    const std::shared_ptr<UiMaterial>& GetMaterial() const { return material_; }
+    void SetMaterial(std::shared_ptr<UiMaterial> material) { material_ = std::move(material); }
 
     void OnWake() override;
 
 private:
     Color color_ = Color::White();
     bool hitTarget_ = true;
+    std::shared_ptr<UiMaterial> material_;
 };
 
 // Components beside a graphic that can refuse a hit at a screen point.

@@ -190,11 +190,13 @@ const UiPass::Glyph* UiPass::GlyphFor(char32_t codePoint, int pixelSize) {
 void UiPass::Push(GLuint texture, bool text, const ui::UiDrawItem& item) {
     const bool sameClip = !batches_.empty() && batches_.back().clipped == item.clipped &&
                           (!item.clipped || batches_.back().clip == item.clip);
+    const bool repeat = !text && item.repeat;
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().text != text ||
-        !sameClip) {
+        batches_.back().repeat != repeat || !sameClip) {
         Batch batch;
         batch.texture = texture;
         batch.text = text;
+        batch.repeat = repeat;
         batch.clipped = item.clipped;
         batch.clip = item.clip;
         batch.first = vertices_.size();
@@ -289,6 +291,12 @@ void UiPass::Flush(const glm::mat4& viewProjection, glm::ivec2 drawable, bool de
                            glm::value_ptr(viewProjection));
         glUniform1i(program.Uniform("uTexture"), 0);
         glBindTexture(GL_TEXTURE_2D, batch.texture);
+        if (!batch.text) {
+            // Wrap is the texture's state: a texture drawn both ways switches per batch.
+            const GLint wrap = batch.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        }
         if (batch.clipped) {
             glEnable(GL_SCISSOR_TEST);
             const GLint x = static_cast<GLint>(std::floor(batch.clip.x));

@@ -57,6 +57,7 @@ private:
     struct Batch {
         GLuint texture = 0;
         bool text = false;
+        bool repeat = false;
         bool clipped = false;
         ui::Rect clip;
         std::size_t first = 0;

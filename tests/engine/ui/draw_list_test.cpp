@@ -220,6 +220,45 @@ TEST_F(DrawListTest, AButtonsTintMultipliesItsTargetGraphic) {
     EXPECT_FLOAT_EQ(color.a, button.disabledColor.a);
 }
 
+// A material's texture offset moves every UV of its graphic and makes the texture repeat;
+// a graphic without one, or sharing nothing with it, keeps its UVs clamped.
+TEST_F(DrawListTest, AMaterialsTextureOffsetShiftsTheUvsAndRepeatsTheTexture) {
+    auto& canvas = MakeCanvas("C");
+    eng::GameObject& o = MakeBox(canvas.GetObject(), "Raw", {0, 0}, {100, 100});
+    auto& raw = o.AddComponent<eng::ui::RawImage>();
+    raw.SetTexture(std::make_shared<eng::ui::CpuTexture>("pattern", 8, 8));
+    raw.SetUvRect({0.f, 0.f, 2.f, 1.f});
+    Image& plain = MakeImage(canvas.GetObject(), "Plain", {0, 0}, {50, 50});
+    Image& sprite = MakeImage(canvas.GetObject(), "Sprite", {0, 0}, {50, 50});
+    sprite.SetSprite(SlicedSprite());
+    auto material = std::make_shared<eng::ui::UiMaterial>("scroll");
+    material->SetMainTextureOffset({0.25f, -0.5f});
+    raw.SetMaterial(material);
+    sprite.SetMaterial(material);
+    Step();
+    const auto draws = eng::ui::BuildDrawList();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].items.size(), 3u);
+    const auto& shifted = draws[0].items[0];
+    EXPECT_TRUE(shifted.repeat);
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (const auto& v : shifted.vertices) {
+        lo = glm::min(lo, v.uv);
+        hi = glm::max(hi, v.uv);
+    }
+    EXPECT_EQ(lo, glm::vec2(0.25f, -0.5f));
+    EXPECT_EQ(hi, glm::vec2(2.25f, 0.5f));
+    EXPECT_EQ(draws[0].items[1].graphic, &plain);
+    EXPECT_FALSE(draws[0].items[1].repeat);
+    EXPECT_TRUE(draws[0].items[2].repeat);
+    EXPECT_FLOAT_EQ(draws[0].items[2].vertices[0].uv.x, 0.25f);
+
+    raw.SetMaterial(nullptr);
+    const auto again = eng::ui::BuildDrawList();
+    EXPECT_FALSE(again[0].items[0].repeat);
+    EXPECT_FLOAT_EQ(again[0].items[0].vertices[0].uv.x, 0.f);
+}
+
 TEST_F(DrawListTest, PlacedGlyphsOfALabelSpanItsPreferredWidth) {
     auto& canvas = MakeCanvas("C");
     for (const char* text : {"碎片不足", "Victory"}) {

@@ -1,74 +1,26 @@
 // The executable in a real window: start lines, the start page's picture, the quit.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/paint/png_io.h"
 #include "tests/engine/window/window_fixture.h"
-
-extern char** environ;
+#include "tests/support/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Outcome = GameOutcome;
 
 fs::path Executable() {
-    fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
-    for (; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-        if (fs::exists(dir / "app" / "ferrowick"))
-            return dir / "app" / "ferrowick";
-    return {};
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-// Runs the game with its output in a file; FERROWICK_* settings of this process stay out.
-Outcome RunGame(const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<std::string> argText{Executable().string()};
-    argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind("FERROWICK_", 0) != 0)
-            envText.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    outcome.out = text.str();
-    return outcome;
+    return GameExecutable();
 }
 
 TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) {
@@ -119,13 +71,6 @@ TEST(ExecutableWindow, TheStartPageIsDrawnInAWindowAndTheRunEndsAtItsTimeLimit) 
     EXPECT_EQ(unwritable.status, 1) << unwritable.out;
     EXPECT_NE(unwritable.out.find(bad.string()), std::string::npos) << unwritable.out;
     fs::remove_all(folder);
-}
-
-// Reads one pixel of a loaded picture in screen rows (the loaded rows start at the bottom).
-std::array<float, 3> ScreenPixel(const eng::HostImage& image, int x, int y) {
-    float rgba[4];
-    image.GetPixel(x, image.Height() - 1 - y, rgba);
-    return {rgba[0] * 255.f, rgba[1] * 255.f, rgba[2] * 255.f};
 }
 
 // The hub's one-win reward in a window: the coating of its scratch card clears along a drag,
@@ -181,10 +126,7 @@ TEST(ExecutableWindow, TheScratchCardAndTheGainPageAreDrawnOverTheHub) {
         return image;
     };
     const auto near = [](const std::array<float, 3>& got, std::array<float, 3> want) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(got[c] - want[c]) > 4.f)
-                return false;
-        return true;
+        return NearColor(got, want);
     };
 
     const auto scratch = run(scratchScript, "scratch");

@@ -1,6 +1,7 @@
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 
 #include "Hotfix/UI/AutoRot.h"
+#include "Hotfix/UI/BackgroundScroller.h"
 #include "Hotfix/UI/Base/InfiniteList.h"
 #include "Hotfix/UI/Base/InfiniteScroll.h"
 #include "Hotfix/UI/ImageScroller.h"
@@ -77,6 +78,10 @@ void RegisterMainCityMenuTypes(eng::TypeRegistry& types) {
     types.Register<ScrollingBackground>("Hotfix.UI.ScrollingBackground")
         .Field("scrollSpeedX", &ScrollingBackground::scrollSpeedX, K::Float)
         .Field("scrollSpeedY", &ScrollingBackground::scrollSpeedY, K::Float);
+    types.Register<BackgroundScroller>("Hotfix.UI.BackgroundScroller")
+        .Field("scrollSpeed", &BackgroundScroller::scrollSpeed, K::Vec2)
+        .Field("loopScroll", &BackgroundScroller::loopScroll, K::Bool)
+        .Field("offset", &BackgroundScroller::offset, K::Vec2);
     types.Register<ImageScroller>("Hotfix.UI.ImageScroller")
         .Field("targetImage", &ImageScroller::targetImage, K::ComponentRef,
                types.Of<eng::ui::RawImage>())

@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/UI/UIMainCityMain/UIMainCityMain.h"
 #include "engine/anim/animator.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/package.h"
+#include "engine/assets/package_builder.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -16,7 +22,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/register_ui_types.h"
+#include "tests/engine/assets/content_fixture.h"
 #include "tests/game/Hotfix/GameLogic/Base/ProfileFixture.h"
+#include "tests/support/wav_file.h"
+#include "tools/tablec/table_access.h"
 
 namespace {
 
@@ -296,6 +305,101 @@ TEST_F(TrophyAnimationTest, AnUnsetImageLogsOnceAndLeavesEveryTrophyPending) {
     EXPECT_EQ(GameDataMgr::Instance().MAccountData->CachedTrophyNum, 4);
     EXPECT_EQ(GameDataMgr::Instance().GetItemNum(3), 0);
     EXPECT_TRUE(fly.trophyList.empty());
+}
+
+// The fly-in's sound through the game's audio manager and the recorded audio events: one play
+// at the first arrival, stopped 0.1 s per flying image later.
+class TrophyAnimationSoundTest : public TrophyAnimationTest {
+protected:
+    // The "gettrophyanim" row, its sound template with a 2-s clip, and the manager on a mixer.
+    void WithSound() {
+        auto row = profile_test::Blank<F::Audio>();
+        row.Id = "gettrophyanim";
+        row.PrefabName = "Sfx_GetTrophy";
+        row.MaxNum = 1;
+        row.Volume = 1.f;
+        row.Pitch = 1.f;
+        row.PrefabNum = 1;
+        tables.Put("ferrowick_tbaudio", std::vector<F::Audio>{row});
+        GameDataMgr::Instance().ConfigTables = tables.Build();
+        content.Write("Bundles/Sounds/Sfx_GetTrophy_clip.wav",
+                      MonoWav8k(16000, [](std::uint32_t i) { return i % 2 ? 8000 : -8000; }));
+        content.Write("Bundles/Sounds/Sfx_GetTrophy.template.json",
+                      R"({"objects": [{"id": 1, "name": "Sfx_GetTrophy", "components": [
+                          {"id": 2, "type": "eng.AudioSource",
+                           "fields": {"clip": {"asset": "Sfx_GetTrophy_clip"}}}]}]})");
+        auto& assets = eng::Engine::Current()->Assets();
+        assets.SetFolders({content.Root() / "data" / "ReadOnly", dataDir(), content.Content(),
+                           content.Root() / "data"});
+        auto built = eng::BuildPackage({content.Content(), {}});
+        ASSERT_TRUE(built.ok) << built.error;
+        ASSERT_EQ(eng::WritePackageBuild(built.build, content.Root() / "data"), "");
+        auto& package = assets.CreatePackage("DefaultPackage");
+        auto op = package.InitializeAsync({eng::PlayMode::Offline, nullptr, {}, {}, {}, {}});
+        for (int i = 0; i < 100 && !op->IsDone(); ++i)
+            Step();
+        ASSERT_TRUE(op->Succeeded()) << op->Error();
+        assets.SetDefaultPackage(package);
+        Marrowfen::Quillory::RegisterGameAudioTypes(engine().Types());
+        std::string error;
+        mixer = eng::AudioMixer::FromJson(R"({"root": {"name": "Master", "children": [
+            {"name": "Music"},
+            {"name": "SFX", "children": [{"name": "Combat"}, {"name": "UI"}, {"name": "System"}]}]},
+            "exposed": {}})",
+                                          error);
+        ASSERT_NE(mixer, nullptr) << error;
+        auto& object = world().CreateObject("GameAudioMgr");
+        object.SetActive(false);
+        auto& mgr = object.AddComponent<Marrowfen::Quillory::GameAudioMgr>();
+        mgr.Mixer = mixer;
+        mgr.bgmGroup = mixer->FindGroup("Music");
+        mgr.combatGroup = mixer->FindGroup("Combat");
+        mgr.uiGroup = mixer->FindGroup("UI");
+        mgr.systemGroup = mixer->FindGroup("System");
+        object.SetActive(true);
+        Step();
+        recordedAudio().Clear();
+    }
+
+    std::size_t Plays() {
+        return recordedAudio().Count(eng::AudioEventKind::Play, "Sfx_GetTrophy_clip");
+    }
+    std::size_t Stops() {
+        return recordedAudio().Count(eng::AudioEventKind::Stop, "Sfx_GetTrophy_clip");
+    }
+
+    ContentFolder content;
+    std::shared_ptr<eng::AudioMixer> mixer;
+};
+
+TEST_F(TrophyAnimationSoundTest, TheFirstArrivalPlaysTheSoundOnceAndItStopsATenthPerImageLater) {
+    Start(10);
+    WithSound();
+    auto& hubObject = world().CreateObject("UIMainCityMain");
+    auto& hub = hubObject.AddComponent<Hotfix::UI::UIMainCityMain>();
+    auto& button = world().CreateObject("BtnAchievement", &hubObject.GetTransform());
+    hub.mBtnAchievement = &button.AddComponent<eng::ui::Button>();
+    button.AddComponent<eng::Animator>().SetEnabled(false);
+    Hotfix::UI::UIMainCityMain::Singleton = eng::Ref<Hotfix::UI::UIMainCityMain>(&hub);
+    Hub();
+    double playedAt = -1.0;
+    double stoppedAt = -1.0;
+    while (stoppedAt < 0 && Now() < 15.0) {
+        Step();
+        if (playedAt < 0 && Plays() > 0) {
+            playedAt = Now();
+            EXPECT_EQ(GameDataMgr::Instance().GetItemNum(3), 1) << "played at the first arrival";
+        }
+        if (stoppedAt < 0 && Stops() > 0)
+            stoppedAt = Now();
+    }
+    ASSERT_GE(playedAt, 0.0) << "the sound never played";
+    ASSERT_GE(stoppedAt, 0.0) << "the sound never stopped";
+    EXPECT_NEAR(stoppedAt - playedAt, 0.1 * 10, 3 * kFrame);
+    StepSeconds(3.0);
+    EXPECT_EQ(Plays(), 1u) << "once per run, not per arrival";
+    EXPECT_EQ(GameDataMgr::Instance().GetItemNum(3), 10);
+    Hotfix::UI::UIMainCityMain::Singleton = {};
 }
 
 }  // namespace

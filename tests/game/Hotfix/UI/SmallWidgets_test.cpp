@@ -6,11 +6,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "Hotfix/UI/AutoRot.h"
+#include "Hotfix/UI/BackgroundScroller.h"
 #include "Hotfix/UI/Base/InfiniteScroll.h"
 #include "Hotfix/UI/ImageScroller.h"
 #include "Hotfix/UI/MainEnteranceBtnHandler.h"
 #include "Hotfix/UI/ScrollingBackground.h"
 #include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
 #include "engine/ui/register_ui_types.h"
@@ -55,6 +58,76 @@ TEST_F(SmallWidgets, ScrollingBackgroundTakesTheFractionOfTimeTimesSpeed) {
     EXPECT_EQ(uv.height, 3.f);
     // The example: at 12.5 s with 0.1 the position is 0.25.
     EXPECT_NEAR(std::fmod(12.5 * 0.1, 1.0), 0.25, 1e-9);
+}
+
+// The scroller gives its image a copy of the shared material and moves only that copy; the
+// offset wraps into (-1, 1) keeping its sign, and the copy goes with the component.
+TEST_F(SmallWidgets, BackgroundScrollerMovesAPrivateMaterialCopyThatGoesWithIt) {
+    eng::GameObject& canvasObject = world().CreateObject("Canvas");
+    canvasObject.AddComponent<eng::ui::RectBox>();
+    canvasObject.AddComponent<eng::ui::Canvas>();
+    auto shared = std::make_shared<eng::ui::UiMaterial>("backdrop");
+    const auto makeImage = [&](const char* name) -> eng::ui::RawImage& {
+        eng::GameObject& o = world().CreateObject(name, &canvasObject.GetTransform());
+        o.AddComponent<eng::ui::RectBox>().SetSizeDelta({100.f, 100.f});
+        auto& image = o.AddComponent<eng::ui::RawImage>();
+        image.SetTexture(std::make_shared<eng::ui::CpuTexture>(name, 4, 4));
+        image.SetMaterial(shared);
+        return image;
+    };
+    eng::ui::RawImage& moving = makeImage("Moving");
+    eng::ui::RawImage& still = makeImage("Still");
+    auto& scroller = moving.GetObject().AddComponent<BackgroundScroller>();
+    scroller.scrollSpeed = {0.3f, -0.7f};
+    ASSERT_NE(scroller.Material(), nullptr);
+    EXPECT_NE(moving.GetMaterial(), shared);
+    EXPECT_EQ(moving.GetMaterial(), scroller.Material());
+    EXPECT_EQ(still.GetMaterial(), shared);
+    StepSeconds(2.0);
+    const double t = clock().Time();
+    EXPECT_NEAR(scroller.offset.x, std::fmod(0.3 * t, 1.0), 1e-3);
+    EXPECT_LT(scroller.offset.y, 0.f) << "fmod keeps the dividend's sign";
+    EXPECT_GT(scroller.offset.y, -1.f);
+    EXPECT_NEAR(scroller.offset.y, std::fmod(-0.7 * t, 1.0), 1e-3);
+    EXPECT_EQ(scroller.Material()->MainTextureOffset(), scroller.offset);
+    EXPECT_EQ(shared->MainTextureOffset(), glm::vec2(0.f));
+
+    // The draw list carries the offset, repeating, for the moving image only.
+    const auto draws = eng::ui::BuildDrawList();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].items.size(), 2u);
+    EXPECT_TRUE(draws[0].items[0].repeat);
+    float minU = 1e9f;
+    for (const auto& v : draws[0].items[0].vertices)
+        minU = std::min(minU, v.uv.x);
+    EXPECT_FLOAT_EQ(minU, scroller.offset.x);
+    for (const auto& v : draws[0].items[1].vertices)
+        EXPECT_GE(v.uv.x, 0.f);
+
+    // Loop off: the offset stays where it is.
+    scroller.loopScroll = false;
+    const glm::vec2 held = scroller.offset;
+    StepSeconds(1.0);
+    EXPECT_EQ(scroller.offset, held);
+
+    std::weak_ptr<eng::ui::UiMaterial> copy = scroller.Material();
+    eng::Destroy(scroller);
+    Step();
+    EXPECT_TRUE(copy.expired()) << "the copy is destroyed with its scroller";
+    EXPECT_EQ(moving.GetMaterial(), shared);
+}
+
+TEST_F(SmallWidgets, BackgroundScrollerWithoutAMaterialGetsAFreshOne) {
+    eng::GameObject& o = world().CreateObject("Back");
+    auto& image = o.AddComponent<eng::ui::Image>();
+    o.AddComponent<BackgroundScroller>();
+    ASSERT_NE(image.GetMaterial(), nullptr);
+    std::weak_ptr<eng::ui::UiMaterial> copy = image.GetMaterial();
+    Step();
+    EXPECT_GT(copy.lock()->MainTextureOffset().x, 0.f);
+    eng::Destroy(o);
+    Step();
+    EXPECT_TRUE(copy.expired());
 }
 
 TEST_F(SmallWidgets, ImageScrollerMovesWithoutWrappingOnlyWithATexture) {

@@ -306,6 +306,9 @@ void Self::onBtnScrollClicked() {
     if (mIsAutoScroll || mContentRT == nullptr)
         return;
     mIsAutoScroll = true;
+    // A strip still gliding from a fling would glide on past the tween's end.
+    if (mNegoScrollView != nullptr)
+        mNegoScrollView->StopMovement();
     eng::Ref<Self> self(this);
     eng::TweenAnchoredPositionX(*mContentRT, mValueX, kArrowTweenSeconds).OnComplete([self] {
         if (Self* s = self.Get())

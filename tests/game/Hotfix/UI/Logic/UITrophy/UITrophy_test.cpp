@@ -415,6 +415,19 @@ TEST_F(TrophyRoadTest, AnArrowTweensBackInAThirdOfASecondAndIgnoresASecondPress)
     EXPECT_FALSE(screen.mIsAutoScroll);
 }
 
+// A press while the strip still glides from a fling: the glide stops, so the strip ends where it
+// was placed and stays there.
+TEST_F(TrophyRoadTest, AnArrowPressedDuringAGlideBringsTheStripBackAndItStays) {
+    auto& screen = Open();
+    screen.mValueX = -300.f;
+    screen.NegoContent()->SetAnchoredPosition({-1500.f, 0.f});
+    screen.NegoScrollView()->SetVelocity({-2000.f, 0.f});
+    screen.onBtnScrollClicked();
+    StepSeconds(1.0);
+    EXPECT_FLOAT_EQ(ContentX(screen), -300.f);
+    EXPECT_EQ(screen.NegoScrollView()->Velocity(), glm::vec2(0.f));
+}
+
 TEST_F(TrophyRoadTest, AScreenDestroyedDuringTheRebuildLeavesNothing) {
     auto& screen = Open(eng::AnyRef::Empty(), false);
     eng::GameObject& content = screen.NegoContent()->GetObject();
