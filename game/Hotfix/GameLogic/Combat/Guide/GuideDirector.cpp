@@ -25,16 +25,18 @@ namespace {
 
 constexpr const char* kGuideOverKey = "CombatGuideOver";
 
-void SendProgress(const std::string& value) {
-    if (AnalyticsAgent::Instance != nullptr)
-        AnalyticsAgent::Instance->LogNewGuideSceneProg(value);
-}
-
 void StoreGuideOver() {
     GameDataMgr::Instance().SetInt(kGuideOverKey, 1);
 }
 
 }  // namespace
+
+void GuideDirector::SendProgress(const std::string& value) const {
+    if (ProgressObserver)
+        ProgressObserver(value);
+    if (AnalyticsAgent::Instance != nullptr)
+        AnalyticsAgent::Instance->LogNewGuideSceneProg(value);
+}
 
 void GuideDirector::OnWake() {
     mDestroyToken = DestroyToken();
@@ -80,6 +82,8 @@ eng::Task<> GuideDirector::DivePaintAsync(eng::CancellationToken token) {
             params.Hardness = tuning.PaintHardness;
             params.Strength = tuning.PaintStrength;
             params.PaintColor = data.GetCampColor(1);
+            if (StampObserver)
+                StampObserver(params);
             PaintManager::Instance().UniversalPaint(params);
         }
         co_await eng::Delay(kDivePaintInterval, token);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Hotfix/GameLogic/Combat/Guide/GuideTriggerConfig.h"
+#include "Hotfix/GameLogic/Paint/PaintTypes.h"
 #include "engine/camera/follow_camera.h"
 #include "engine/core/component.h"
 #include "engine/core/message_bus.h"
@@ -32,6 +35,11 @@ public:
 
     GuideState MState() const { return mState; }
 
+    // See every progress event and dive stamp before the analytics agent and the paint
+    // manager do; for tools and tests.
+    std::function<void(const std::string&)> ProgressObserver;
+    std::function<void(const PaintParams&)> StampObserver;
+
     void OnWake() override;
     void OnFrame() override;
     void OnDestroyed() override;
@@ -49,6 +57,7 @@ private:
     void OnTryTriggerGuide(const CombatEventDefine::TryTriggerGuide& message);
     void OnRoleDead(const CombatEventDefine::OnRoleDead& message);
     void OnRoleCastSkillSuccess(const CombatEventDefine::OnRoleCastSkillSuccess& message);
+    void SendProgress(const std::string& value) const;
     eng::Task<> DivePaintAsync(eng::CancellationToken token);
     // Not tied to the director: the scene switch it starts destroys it.
     static eng::Task<> ReturnToMainCityAsync();
