@@ -1360,3 +1360,54 @@ TEST_F(FerrowickApp, TheInputDemoDrivesTheLocalFighterThroughEveryControl) {
         << r.out;
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 }
+
+// The guide verbs stop the script naming file, line and what they saw.
+TEST_F(FerrowickApp, TheGuideVerbsRefuseBadInputNamingFileLineAndWhatTheySaw) {
+    const struct {
+        std::string lines;
+        std::string says;
+    } cases[] = {
+        {"wait-guide Sideways 1s", ":1: unknown guide state \"Sideways\""},
+        {"wait-mode Lobby 1s", ":1: unknown mode \"Lobby\""},
+        {"wait-mode MainCity soon", ":1: bad number \"soon\""},
+        {"wait-guide Move 1s",
+         ":1: timed out after 1 s waiting for guide step Move; no guide director"},
+        {"wait-mode Arena 0.5s",
+         ":1: timed out after 0.5 s waiting for game mode Arena; the mode is"},
+        {"walk-to No/Such/Object", ":1: "},
+        {"fight-until guide=Skill", ":1: usage: fight-until guide=STATE|over TIMEOUT"},
+        {"dive sideways", ":1: usage: dive on|off"},
+        {"tap-skill", ":1: no open screen shows an on-screen button for \"gamepad/start\""},
+        {"# a comment\nrun-if-mode None missing.script", ":2: run-if-mode: cannot read"},
+        {"run-if-mode None ../start.script",
+         ":1: run-if-mode: \"../start.script\" is not a script"},
+        {"run-if-mode None inner.script", "inner.script:2: unknown verb \"no-such-verb\""},
+        {"wait-fight-start 0.5s", ":1: timed out after 0.5 s waiting for the fight to start"},
+    };
+    WriteScript("inner.script", "# inside\nno-such-verb\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        fs::remove_all(Data());
+        const std::string script = WriteScript("guide.script", c.lines + "\n");
+        const Outcome r = RunOnData({"--headless", "--script", script});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(Has(r.out + r.err, "script failed: ")) << r.out << r.err;
+        EXPECT_TRUE(Has(r.out + r.err, c.says)) << r.out << r.err;
+    }
+}
+
+TEST_F(FerrowickApp, TheArenaStartsItsFightOnceAndItsDummiesNeverDie) {
+    const std::string script = (Executable().parent_path() / "data/scripts/arena.script").string();
+    const Outcome r =
+        RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "5", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out, {"game mode: MainCity -> Arena", "switch finished: row 4 Scene_Arena_01",
+                "match: arena, 15 fighters, seed 5, scene Scene_Arena_01", "fight started",
+                "game mode: Arena -> MainCity", "screen opened: UIMainCityMain", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "screen opened: UICombatArena")) << r.out;
+    EXPECT_EQ(r.out.find("fight started"), r.out.rfind("fight started")) << r.out;
+    EXPECT_FALSE(Has(r.out, "death:")) << r.out;
+    EXPECT_TRUE(Has(r.out, " 0 errors")) << r.out;
+}
