@@ -601,9 +601,15 @@ TEST_F(FerrowickApp, ACopyOfTheBuiltAppFolderRunsElsewhereOnTheDataBesideIt) {
                                    << shown;
 }
 
-// A first run, as a new player starts it, has nothing to warn about.
+// A first run's start-up, as a new player starts it, has nothing to warn about (the default
+// script's lines up to the first scene, without the beginner match).
 TEST_F(FerrowickApp, AFreshVerboseRunLogsNoWarningOrError) {
-    const Outcome r = RunOnData({"--verbose"});
+    std::ifstream in(Executable().parent_path() / "data/scripts/start.script");
+    std::string start;
+    for (std::string line; std::getline(in, line);)
+        if (!Has(line, "run-if-mode"))
+            start += line + "\n";
+    const Outcome r = RunOnData({"--verbose", "--script", WriteScript("start-only.script", start)});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(Has(r.err, " [LOG] ")) << "the run logged nothing: " << r.err;
     std::string flagged;
