@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ChannelSdks/Sim/SimService.h"
+#include "Hotfix/AnalyticsEventName.h"
 #include "Hotfix/GameAssetsMgr.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/Timeline/CombatCameraContrl/CombatCameraControlTimelineHolder.h"
 #include "Hotfix/UI/Base/ResMgr.h"
@@ -50,6 +53,13 @@ std::string FirstLine(const std::string& text) {
 // Stepped time adds 1/70 s at a time; a frame a hair under the limit still reaches it.
 constexpr double kTimeSlack = 1e-9;
 
+std::string GuideStateText(Q::GuideState state) {
+    static constexpr const char* kNames[] = {"None", "Move",       "Shot",  "ShotFinish",
+                                             "Dive", "DiveFinish", "Skill", "SkillFinish"};
+    const int i = static_cast<int>(state);
+    return i >= 0 && i < static_cast<int>(std::size(kNames)) ? kNames[i] : std::to_string(i);
+}
+
 }  // namespace
 
 void EventLog::Print(std::string_view text) {
@@ -61,7 +71,15 @@ void EventLog::Print(std::string_view text) {
 }
 
 EventWatch::EventWatch(eng::Engine& engine, EventLog& log, Options options)
-    : engine_(engine), log_(log), options_(options) {
+    : engine_(engine), log_(log), options_(options), guideSteps_(engine.Bus()) {
+    using Marrowfen::Quillory::CombatEventDefine::TriggerGuide;
+    guideSteps_.Add<TriggerGuide>(eng::Delegate<void(const TriggerGuide&)>(
+        this, "guide steps", [this](const TriggerGuide& m) {
+            // What led to the step (the analytics of the frame before) comes first.
+            PollGuideProgress();
+            log_.Print(
+                fmt::format("guide: {} {}", GuideStateText(m.MState), m.MIsStart ? "on" : "off"));
+        }));
     logs_ = engine_.Logs().SubscribeMainThread([this](const eng::LogMessage& m) { OnLog(m); });
     sceneListener_ = engine_.Assets().SubscribeSceneLoaded(
         [this](const std::string& scene) { OnSceneLoaded(scene); });
@@ -82,6 +100,7 @@ void EventWatch::Poll() {
     PollSwitch();
     PollMatch();
     PollCamera();
+    PollGuideProgress();
     // Both searches walk the whole world: they run only after the screen manager or a tip
     // noted a change, or when a screen printed as open has gone.
     const Q::UIChangeCounters* changes = Q::UIChangesOf(&engine_);
@@ -203,6 +222,19 @@ void EventWatch::PollCamera() {
     const auto* recorder = Q::HeadlessMatch::Recorder();
     if (recorder == nullptr || recorder->Ended())
         log_.Print("fight started");
+}
+
+void EventWatch::PollGuideProgress() {
+    const auto sim = ChannelSdks::Sim::SimService::Current();
+    if (!sim)
+        return;
+    const auto calls = sim->CallsOf("attribution", "SendEvent");
+    for (; analyticsCalls_ < calls.size(); ++analyticsCalls_) {
+        const auto& call = calls[analyticsCalls_];
+        const std::string prefix = std::string(Q::AnalyticsEventName::NewGuideScene) + "_";
+        if (call.Arg("name").rfind(prefix, 0) == 0)
+            log_.Print("guide progress: " + call.Arg("prog_value"));
+    }
 }
 
 void EventWatch::OnSceneLoaded(const std::string& scene) {

@@ -10,6 +10,7 @@
 
 #include "Hotfix/HeadlessVerbs.h"
 #include "engine/core/engine.h"
+#include "engine/core/message_bus.h"
 #include "engine/core/ref.h"
 #include "engine/log/log.h"
 
@@ -76,6 +77,9 @@ private:
     void PollStartPage();
     void PollUrls();
     void PollTips();
+    // The beginner match's steps ("guide: Shot on") and the guide progress events the analytics
+    // agent sent ("guide progress: 02_启动射击引导").
+    void PollGuideProgress();
     std::string SwitchName() const;
 
     eng::Engine& engine_;
@@ -103,6 +107,10 @@ private:
     std::size_t urls_ = 0;
     // The floating tips already printed (a tip object shows one text).
     std::vector<eng::Ref<::FloatingTip>> tips_;
+    // The steps' messages, printed as they are sent.
+    eng::ListenerGroup guideSteps_;
+    // Analytics calls already read.
+    std::size_t analyticsCalls_ = 0;
     bool quitSeen_ = false;
     bool timeUp_ = false;
     // The UI's change counters at the last search for screens and for tips: unchanged, no

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/HeadlessGuideVerbs.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/HeadlessVerbs.h"
 #include "Hotfix/InputSystem/PlayerInputVerbs.h"
@@ -135,6 +136,7 @@ int RunScripted(eng::Engine& engine, const AppOptions& options, double seconds, 
     };
     Marrowfen::Quillory::HeadlessVerbs::Register(script, stop);
     Marrowfen::Quillory::HeadlessMatch::Register(script, stop, {options.matchTiming});
+    Marrowfen::Quillory::HeadlessGuideVerbs::Register(script, stop);
     Marrowfen::Quillory::PlayerInputVerbs::Register(script);
     eng::input::RegisterInputVerbs(script, engine.Input());
 

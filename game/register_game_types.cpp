@@ -4,6 +4,7 @@
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Combat/AI/PatrolPointManager.h"
 #include "Hotfix/GameLogic/Combat/Brawl/register_trap_and_circle_types.h"
+#include "Hotfix/GameLogic/Combat/Guide/register_guide_match_types.h"
 #include "Hotfix/GameLogic/Effect/register_effect_component_types.h"
 #include "Hotfix/GameLogic/Effect/register_effect_types.h"
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
@@ -14,6 +15,7 @@
 #include "Hotfix/Timeline/register_hub_timeline_types.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
+#include "Hotfix/UI/Logic/register_guide_arena_screen_types.h"
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/UI/Logic/register_match_screen_types.h"
@@ -69,4 +71,6 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterPatrolPointTypes(types);
     Marrowfen::Quillory::RegisterCombatCameraTypes(types);
     Marrowfen::Quillory::RegisterTrapAndCircleTypes(types);
+    Marrowfen::Quillory::RegisterGuideMatchTypes(types);
+    Hotfix::UI::RegisterGuideArenaScreenTypes(types);
 }

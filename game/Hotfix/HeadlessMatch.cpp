@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
+#include "Hotfix/GameLogic/Base/ProfileServices.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
@@ -145,7 +146,7 @@ StartArgs ReadStartArgs(const std::vector<std::string>& args) {
             "usage: start-match MODE [roles=R1,...] [ai=ID,...] [input=FILE] [intro=S|timeline]");
     StartArgs out;
     out.mode = args[0];
-    if (out.mode != "splash" && out.mode != "brawl")
+    if (out.mode != "splash" && out.mode != "brawl" && out.mode != "arena")
         throw eng::ui::DriverError(fmt::format("unknown mode \"{}\"", out.mode));
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -195,11 +196,50 @@ StartArgs ReadStartArgs(const std::vector<std::string>& args) {
     return out;
 }
 
+// The arena's roster as the roles screen seats it: the player on seat 1, fourteen dummies of
+// the player's level on seats 4 to 17 from robot row 1, each side a drawn camp of its own.
+void SeatArenaRoster(const StartArgs& args, const cfg::Tables& tables) {
+    constexpr int kCapacity = 15;
+    constexpr int kFirstDummy = 4;
+    constexpr int kLastDummy = 17;
+    constexpr int kDummyRobot = 1;
+    GameDataMgr& data = GameDataMgr::Instance();
+    const int role = args.roles.empty() ? 1001 : args.roles.front();
+    if (tables.TbRole().GetOrDefault(role) == nullptr)
+        throw eng::ui::DriverError(fmt::format("unknown role {}", role));
+    const auto* robot = tables.TbRobot().GetOrDefault(kDummyRobot);
+    if (robot == nullptr)
+        throw eng::ui::DriverError("start-match arena needs robot row 1");
+    const int playerCamp = ProfileServices::RandomRange(1, 9);
+    int dummyCamp = ProfileServices::RandomRange(1, 9);
+    while (dummyCamp == playerCamp)
+        dummyCamp = ProfileServices::RandomRange(1, 9);
+    data.MRoomData().ResetData();
+    data.SetRoomInfo(1, role * 1000 + 1, 1, static_cast<CombatCamp>(playerCamp), kCapacity);
+    std::vector<const cfg::Ferrowick::RoleLevel*> levelOne;
+    for (const auto* row : tables.TbRoleLevel().DataList())
+        if (row->Level == 1)
+            levelOne.push_back(row);
+    if (levelOne.empty())
+        throw eng::ui::DriverError("start-match arena needs role-level rows of level 1");
+    const int count = static_cast<int>(levelOne.size());
+    for (int seat = kFirstDummy; seat <= kLastDummy; ++seat) {
+        const auto* row =
+            levelOne[static_cast<std::size_t>(ProfileServices::RandomRange(0, count))];
+        data.AddAIPlayer(seat, row->Id, robot->Id, robot->AICharacterId, 1,
+                         static_cast<CombatCamp>(dummyCamp));
+    }
+}
+
 void SeatRoster(const StartArgs& args) {
     GameDataMgr& data = GameDataMgr::Instance();
     const cfg::Tables* tables = data.ConfigTables.get();
     if (tables == nullptr)
         throw eng::ui::DriverError("start-match needs the tables loaded");
+    if (args.mode == "arena") {
+        SeatArenaRoster(args, *tables);
+        return;
+    }
     static constexpr int kDefaultRoles[] = {1001, 1002, 1003, 1004, 1005, 1006};
     const bool splash = args.mode == "splash";
     const int seats = splash ? kSplashSeats : kBrawlSeats;
@@ -250,16 +290,17 @@ void StartMatch(eng::ui::Script& script, eng::ui::Driver& driver, const std::fun
     std::vector<InputLine> lines;
     if (!args.input.empty())
         lines = ParseInput(ReadInputFile(args.input, script.CurrentFile()), args.input);
-    SeatRoster(args);
-
     // What ran before the match must not change it.
     const std::uint32_t seed =
         engine->SeedOverride() ? *engine->SeedOverride() : engine->Rng().NextUInt();
     engine->Rng().Seed(seed);
+    SeatRoster(args);
     engine->SetService<MatchInputSource>(std::make_shared<HarnessInputSource>(std::move(lines)));
 
     MatchRecorder& recorder = EnsureRecorder(*engine);
-    recorder.Begin({args.mode, seed, args.intro, options.matchTiming});
+    // The arena's director starts its fight.
+    const bool arena = args.mode == "arena";
+    recorder.Begin({args.mode, seed, arena ? std::nullopt : args.intro, options.matchTiming});
     eng::Ref<MatchRecorder> recorderRef(&recorder);
 
     const int switchesBefore = HeadlessVerbs::SwitchCount();
@@ -267,6 +308,7 @@ void StartMatch(eng::ui::Script& script, eng::ui::Driver& driver, const std::fun
     if (modes == nullptr)
         throw eng::ui::DriverError("start-match needs the game modes");
     modes->ChangeGamePlayState(args.mode == "splash" ? GamePlayStateType::Combat
+                               : arena               ? GamePlayStateType::Arena
                                                      : GamePlayStateType::Brawl);
     int frames = 0;
     StepUntil(
@@ -363,7 +405,23 @@ void MatchRecorder::SwitchFinished(const std::string& sceneName, int fighters, i
     Print(fmt::format("match built: {} fighters in {} frames", fighters, frames));
 }
 
+void MatchRecorder::AdoptUnstarted() {
+    CombatLogicSingleton* controller = Controller();
+    if (controller == nullptr || controller == adopted_.Get() ||
+        controller == lastController_.Get() ||
+        GameLogicSingleton::CurrentPlayState() != GamePlayStateType::Guide)
+        return;
+    eng::Engine& engine = *eng::Engine::Current();
+    adopted_ = eng::Ref<CombatLogicSingleton>(controller);
+    Begin({"guide", engine.SeedOverride() ? *engine.SeedOverride() : 0u, std::nullopt,
+           unstartedTiming_});
+    switched_ = true;
+    finishedAt_ = engine.Clock().Time();
+}
+
 void MatchRecorder::OnFrame() {
+    if ((!switched_ || ended_) && watchUnstarted_)
+        AdoptUnstarted();
     if (!switched_ || ended_)
         return;
     CombatLogicSingleton* controller = Controller();
@@ -461,8 +519,10 @@ void MatchRecorder::OnLateFrame() {
     WatchPaintAndDives(*controller, clock);
     if (controller->CurState == CombatSubState::Settlement)
         NoteSettlementPhase(clock);
-    // The match ends when its settlement screen is opened.
-    if (controller->mHasSettlement)
+    // The match ends when its settlement screen is opened; the beginner match, which has
+    // none, when its last kill ends the fight.
+    if (controller->mHasSettlement ||
+        (settings_.mode == "guide" && controller->CurState != CombatSubState::Fighting))
         Finish();
 }
 
@@ -682,6 +742,8 @@ void StepPausedBaseline(eng::ui::Driver& driver, const std::function<bool()>& st
 // ----- verbs -----
 
 void Register(eng::ui::Script& script, std::function<bool()> stop, Options options) {
+    if (eng::Engine* engine = eng::Engine::Current())
+        EnsureRecorder(*engine).WatchUnstarted(options.matchTiming);
     script.RegisterVerb(
         "start-match",
         [&script, stop, options](eng::ui::Driver& driver, const std::vector<std::string>& args) {

@@ -56,6 +56,12 @@ public:
     std::uint64_t ClosedHash() const;
 
     void Begin(Settings settings);
+    // Also watches the matches the harness did not start (the beginner match the start-up
+    // enters), from their fight start to its end; their fight is left to the game.
+    void WatchUnstarted(bool timing) {
+        watchUnstarted_ = true;
+        unstartedTiming_ = timing;
+    }
     // The switch into the match finished after `frames` frames.
     void SwitchFinished(const std::string& sceneName, int fighters, int frames);
     void Print(std::string line) { lines_.push_back(std::move(line)); }
@@ -71,6 +77,8 @@ private:
     // The splash end's line (once), when the match reaches its settlement phase.
     void NoteSettlementPhase(float clock);
     void Finish();
+    // Begins watching a beginner match that runs without the harness.
+    void AdoptUnstarted();
     // At a later fight start of the run: whether the last match's controller and bullet
     // manager are gone and this match has its own.
     void NoteFreshness(CombatLogicSingleton& controller);
@@ -111,6 +119,9 @@ private:
     eng::Ref<BulletManager> lastBullets_;
     BotRecords bots_;
     BrawlRecords brawl_;
+    bool watchUnstarted_ = false;
+    bool unstartedTiming_ = false;
+    eng::Ref<CombatLogicSingleton> adopted_;
 };
 
 struct Options {
@@ -123,6 +134,7 @@ const MatchRecorder* Recorder();
 
 // Adds the match verbs:
 //   start-match MODE [roles=R1,...] [ai=ID,...] [input=FILE] [intro=S|timeline]
+//                             (MODE splash, brawl or arena; the arena's director starts it)
 //   wait-match-end TIMEOUT    steps until the settlement screen opened (TIMEOUT in game
 //                             seconds);
 //   expect-result WINNER      fails unless the ended match's winner by painted share is

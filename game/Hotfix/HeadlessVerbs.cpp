@@ -362,6 +362,7 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
             throw eng::ui::DriverError("usage: expect-pref KEY[/POINTER] VALUE");
         ExpectPref(args[0], args[1]);
         fmt::print("expect-pref: {} is {}\n", args[0], args[1]);
+        fmt::print("script: {} = {}\n", args[0], args[1]);
         std::fflush(stdout);
     });
     // Development builds only: open or close a screen by class name, with no parameter.

@@ -252,8 +252,18 @@ std::vector<std::string> StartupSteps() {
 
 // Whole process --------------------------------------------------------------------------------
 
+// Every guide progress line of the run, in order.
+std::vector<std::string> ProgressLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find("guide progress: "); at != std::string::npos)
+            lines.push_back(line.substr(at + 16));
+    return lines;
+}
+
 TEST_F(FerrowickApp, AFirstRunAgreesPressesStartAndEntersTheBeginnerMatchAndASecondRunDoesAgain) {
-    const Outcome first = RunOnData({"--headless"});
+    const Outcome first = RunOnData({"--headless", "--seed", "1"});
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     EXPECT_TRUE(Has(first.out, "data folder " + Data() + ": fresh")) << first.out;
     EXPECT_TRUE(InOrder(first.out, StartupSteps()));
@@ -265,9 +275,35 @@ TEST_F(FerrowickApp, AFirstRunAgreesPressesStartAndEntersTheBeginnerMatchAndASec
          "switch started: row 3 Scene_Guide_01", "switch row 3 Scene_Guide_01: scene loaded after",
          "switch finished: row 3 Scene_Guide_01 in", "screen opened: UICombatGuide",
          "script: wait-scene-ready", "script done", "quit: "}));
+    // The beginner match, played through its steps to the main city.
+    EXPECT_TRUE(InOrder(
+        first.out,
+        {"guide: Move on", "fight started", "guide: Move off", "guide: Shot on", "guide: Shot off",
+         "guide: Dive on", "guide: Dive off", "guide: DiveFinish on", "guide: Skill on",
+         "guide: Skill off", "guide: SkillFinish on", "game mode: Guide -> MainCity",
+         "screen opened: UIMainCityMain", "script: CombatGuideOver = 1", "script done", "quit: "}))
+        << first.out;
+    EXPECT_TRUE(Has(first.out, "screen closed: UICombatGuide")) << first.out;
+    EXPECT_TRUE(Has(first.out, "death: seat 4 (Camp2) by seat 1 (Camp1)")) << first.out;
+    EXPECT_TRUE(Has(first.out, "death: seat 5 (Camp2) by seat 1 (Camp1)")) << first.out;
+    const std::vector<std::string> progress = ProgressLines(first.out);
+    const std::vector<std::string> steps{"02_启动射击引导", "04_结束射击引导",
+                                         "05_启动潜水引导", "07_结束潜水引导",
+                                         "08_启动技能引导", "10_结束击杀技能引导"};
+    std::vector<std::string> directorSteps;
+    for (const std::string& line : progress)
+        if (std::find(steps.begin(), steps.end(), line) != steps.end())
+            directorSteps.push_back(line);
+    EXPECT_EQ(directorSteps, steps) << first.out;
+    for (const char* once : {"00_开始引导", "01_完成移动动作", "03_完成射击动作", "06_完成潜水动作",
+                             "09_完成技能动作"})
+        EXPECT_EQ(std::count(progress.begin(), progress.end(), once), 1) << once << first.out;
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), "11_没放技能杀死了AI"), 0) << first.out;
     EXPECT_FALSE(Has(first.out, "quit requested")) << first.out;
     EXPECT_FALSE(Has(first.out, "wall clock:")) << "the system clock is the default";
+    EXPECT_TRUE(Has(first.out, " 0 errors")) << first.out;
     EXPECT_EQ(StoredInt(kConsentKey, 0), 1);
+    EXPECT_EQ(StoredInt("CombatGuideOver", 0), 1);
 
     const Outcome second = RunOnData({"--headless"});
     ASSERT_EQ(second.status, 0) << second.out << second.err;
@@ -275,11 +311,37 @@ TEST_F(FerrowickApp, AFirstRunAgreesPressesStartAndEntersTheBeginnerMatchAndASec
     EXPECT_TRUE(Has(second.out, "start-up 6/10: tables and profile ready (saved profile)"));
     EXPECT_FALSE(Has(second.out, "start page shown: privacy consent")) << second.out;
     EXPECT_TRUE(InOrder(
-        second.out, {"start page shown: start button",
-                     "script: UILoginpage/NegoPolicy/TogglePolicyConsent not shown",
-                     "script: UILoginpage/NegoPolicy/BtnPolicyAgree not shown", kConsentClicks[2],
-                     "game mode: None -> Guide", "switch finished: row 3 Scene_Guide_01",
-                     "screen opened: UICombatGuide"}));
+        second.out,
+        {"start page shown: start button",
+         "script: UILoginpage/NegoPolicy/TogglePolicyConsent not shown",
+         "script: UILoginpage/NegoPolicy/BtnPolicyAgree not shown", kConsentClicks[2],
+         "game mode: None -> MainCity", "screen opened: UIMainCityMain",
+         "script: run-if-mode Guide guide-steps.script: skipped (mode MainCity)", "script done"}))
+        << second.out;
+    EXPECT_FALSE(Has(second.out, "Scene_Guide_01")) << second.out;
+}
+
+TEST_F(FerrowickApp, TheSameSeedPlaysTheBeginnerMatchTheSameWay) {
+    auto fromGuide = [](const std::string& out) {
+        std::string lines;
+        std::istringstream in(out);
+        bool on = false;
+        for (std::string line; std::getline(in, line);) {
+            on = on || line.find("game mode: None -> Guide") != std::string::npos;
+            // Wall times and the simulated services' answers are no part of the match.
+            if (on && line.find("quit: ") == std::string::npos &&
+                line.find("simulated ") == std::string::npos)
+                lines += line + "\n";
+        }
+        return lines;
+    };
+    const Outcome a = RunOnData({"--headless", "--seed", "2"});
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    fs::remove_all(Data());
+    const Outcome b = RunOnData({"--headless", "--seed", "2"});
+    ASSERT_EQ(b.status, 0) << b.out << b.err;
+    EXPECT_FALSE(fromGuide(a.out).empty()) << a.out;
+    EXPECT_EQ(fromGuide(a.out), fromGuide(b.out));
 }
 
 TEST_F(FerrowickApp, TheGuideOverPreferenceEntersTheMainCityInBothSpellings) {
@@ -539,9 +601,15 @@ TEST_F(FerrowickApp, ACopyOfTheBuiltAppFolderRunsElsewhereOnTheDataBesideIt) {
                                    << shown;
 }
 
-// A first run, as a new player starts it, has nothing to warn about.
+// A first run's start-up, as a new player starts it, has nothing to warn about (the default
+// script's lines up to the first scene, without the beginner match).
 TEST_F(FerrowickApp, AFreshVerboseRunLogsNoWarningOrError) {
-    const Outcome r = RunOnData({"--verbose"});
+    std::ifstream in(Executable().parent_path() / "data/scripts/start.script");
+    std::string start;
+    for (std::string line; std::getline(in, line);)
+        if (!Has(line, "run-if-mode"))
+            start += line + "\n";
+    const Outcome r = RunOnData({"--verbose", "--script", WriteScript("start-only.script", start)});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(Has(r.err, " [LOG] ")) << "the run logged nothing: " << r.err;
     std::string flagged;
@@ -1332,4 +1400,55 @@ TEST_F(FerrowickApp, TheSplashCameraTimelineStartsTheFightAndFollowsTheMatchsSta
     EXPECT_LE(started - plays, 3.15) << r.out;
     EXPECT_EQ(r.out.find("fight started"), r.out.rfind("fight started")) << "once";
     EXPECT_TRUE(Has(r.out, ", 0 errors")) << r.out;
+}
+
+// The guide verbs stop the script naming file, line and what they saw.
+TEST_F(FerrowickApp, TheGuideVerbsRefuseBadInputNamingFileLineAndWhatTheySaw) {
+    const struct {
+        std::string lines;
+        std::string says;
+    } cases[] = {
+        {"wait-guide Sideways 1s", ":1: unknown guide state \"Sideways\""},
+        {"wait-mode Lobby 1s", ":1: unknown mode \"Lobby\""},
+        {"wait-mode MainCity soon", ":1: bad number \"soon\""},
+        {"wait-guide Move 1s",
+         ":1: timed out after 1 s waiting for guide step Move; no guide director"},
+        {"wait-mode Arena 0.5s",
+         ":1: timed out after 0.5 s waiting for game mode Arena; the mode is"},
+        {"walk-to No/Such/Object", ":1: "},
+        {"fight-until guide=Skill", ":1: usage: fight-until guide=STATE|over TIMEOUT"},
+        {"dive sideways", ":1: usage: dive on|off"},
+        {"tap-skill", ":1: no open screen shows an on-screen button for \"gamepad/start\""},
+        {"# a comment\nrun-if-mode None missing.script", ":2: run-if-mode: cannot read"},
+        {"run-if-mode None ../start.script",
+         ":1: run-if-mode: \"../start.script\" is not a script"},
+        {"run-if-mode None inner.script", "inner.script:2: unknown verb \"no-such-verb\""},
+        {"wait-fight-start 0.5s", ":1: timed out after 0.5 s waiting for the fight to start"},
+    };
+    WriteScript("inner.script", "# inside\nno-such-verb\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        fs::remove_all(Data());
+        const std::string script = WriteScript("guide.script", c.lines + "\n");
+        const Outcome r = RunOnData({"--headless", "--script", script});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(Has(r.out + r.err, "script failed: ")) << r.out << r.err;
+        EXPECT_TRUE(Has(r.out + r.err, c.says)) << r.out << r.err;
+    }
+}
+
+TEST_F(FerrowickApp, TheArenaStartsItsFightOnceAndItsDummiesNeverDie) {
+    const std::string script = (Executable().parent_path() / "data/scripts/arena.script").string();
+    const Outcome r =
+        RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "5", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out, {"game mode: MainCity -> Arena", "switch finished: row 4 Scene_Arena_01",
+                "match: arena, 15 fighters, seed 5, scene Scene_Arena_01", "fight started",
+                "game mode: Arena -> MainCity", "screen opened: UIMainCityMain", "script done"}))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "screen opened: UICombatArena")) << r.out;
+    EXPECT_EQ(r.out.find("fight started"), r.out.rfind("fight started")) << r.out;
+    EXPECT_FALSE(Has(r.out, "death:")) << r.out;
+    EXPECT_TRUE(Has(r.out, " 0 errors")) << r.out;
 }

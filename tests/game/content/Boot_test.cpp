@@ -375,19 +375,28 @@ TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndKeepBulletsApart) {
     auto layers = eng::Resources::Load<eng::PhysicsLayers>("PhysicsLayers");
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->Check(), "");
-    for (int layer : {StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE,
-                      StaticValue::LAYER_FRIENDPLAYER, StaticValue::LAYER_ENEMYPLAYER,
-                      StaticValue::LAYER_COMBATBOX, StaticValue::LAYER_COMBATDROPITEM,
-                      StaticValue::LAYER_MOVEBLOCK, StaticValue::LAYER_MAINPLAYER})
+    for (int layer :
+         {StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE, StaticValue::LAYER_FRIENDPLAYER,
+          StaticValue::LAYER_ENEMYPLAYER, StaticValue::LAYER_COMBATBOX,
+          StaticValue::LAYER_COMBATDROPITEM, StaticValue::LAYER_GUIDETRIGGER,
+          StaticValue::LAYER_MOVEBLOCK, StaticValue::LAYER_MAINPLAYER})
         EXPECT_NE(layers->NameOf(layer), "") << layer;
     eng::PhysicsWorld& world = engine().Physics();
     world.SetLayerCollision(StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE, false);
     EXPECT_EQ(layers->ApplyTo(world), "");
-    // Bullets never meet each other; every other pair meets.
+    // Bullets never meet each other, the beginner match's zones meet only the fighters; every
+    // other pair meets.
     const int bullet = StaticValue::LAYER_BULLET;
+    const int zone = StaticValue::LAYER_GUIDETRIGGER;
+    auto fighter = [](int layer) {
+        return layer == StaticValue::LAYER_ENEMYPLAYER || layer == StaticValue::LAYER_MAINPLAYER;
+    };
     for (int a = 0; a < 32; ++a)
-        for (int b = 0; b < 32; ++b)
-            EXPECT_EQ(world.LayersCollide(a, b), !(a == bullet && b == bullet)) << a << "/" << b;
+        for (int b = 0; b < 32; ++b) {
+            const bool zonePair = (a == zone && !fighter(b)) || (b == zone && !fighter(a));
+            EXPECT_EQ(world.LayersCollide(a, b), !(a == bullet && b == bullet) && !zonePair)
+                << a << "/" << b;
+        }
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ public:
     static constexpr int LAYER_ENEMYPLAYER = 8;
     static constexpr int LAYER_COMBATBOX = 10;
     static constexpr int LAYER_COMBATDROPITEM = 11;
+    // The beginner match's zones: met only by the fighters' layers.
+    static constexpr int LAYER_GUIDETRIGGER = 12;
     static constexpr int LAYER_MOVEBLOCK = 26;
     static constexpr int LAYER_MAINPLAYER = 27;
 

@@ -1,19 +1,44 @@
 #pragma once
 
-#include "Hotfix/GameLogic/Combat/AI/RecordedInputController.h"
+#include <memory>
+
+#include "Hotfix/GameLogic/Combat/System/IInputController.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace cfg::Ferrowick {
+class AICharacter;
+}
+
+namespace eng {
+class NavAgent;
+class Transform;
+}  // namespace eng
 
 namespace Marrowfen::Quillory {
 
-// The controller of a training dummy, a component on the fighter's view object. Its behaviour comes
-// later; until then it keeps its AI id and gives zero input.
-class AIWoodenDummyController : public RecordedInputController {
+// A training dummy, a component on the fighter's view object: it never gives any input, so it
+// stands where it was born, takes hits, dies and is reborn there.
+class AIWoodenDummyController : public eng::Component, public IInputController {
 public:
-    // The seat's AI character id.
-    void SetAIInfo(int aiId) { mAIId = aiId; }
-    int MAIId() const { return mAIId; }
+    // The row of that AI id (kept, not used); none logs an error.
+    void SetAIInfo(int aiId);
+    void InitializeInputController(const std::shared_ptr<CharacterSystem>& system) override;
+    InputData GetInputData() override { return {}; }
+    void DisableController(glm::vec3 bornPosition, glm::quat bornRotation) override;
+    void EnableController() override;
+    void Pause(bool) override {}
+    void OnDamage(int) override {}
+    void Dispose() override {}
+
+    const cfg::Ferrowick::AICharacter* MAIInfo() const { return mAICharacter; }
+    std::shared_ptr<CharacterSystem> MCharacterSystem() const { return mCharacterSystem.lock(); }
 
 private:
-    int mAIId = 0;
+    std::weak_ptr<CharacterSystem> mCharacterSystem;
+    eng::Ref<eng::Transform> mTransform;
+    const cfg::Ferrowick::AICharacter* mAICharacter = nullptr;
+    eng::Ref<eng::NavAgent> mNavMeshAgent;
 };
 
 }  // namespace Marrowfen::Quillory

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/AnalyticsAgent.h"
 #include "Hotfix/GameLogic/Base/EventId.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/Combat/Model/SkillModel.h"
@@ -53,13 +54,13 @@ protected:
     }
 
     // Seat 1 (role `role`, local) with the recording skill component.
-    void Match(int role = 1001) {
+    void Match(int role = 1001, GamePlayStateType mode = GamePlayStateType::Combat) {
         engine().Types().Register<RecordingSkill>("Tests.RecordingSkill");
         const SkillTypeManager::Entry entry{{}, "RecordingSkill", "Tests.RecordingSkill"};
         SkillTypeManager::RegisterSkills({&entry, 1});
         SkillRow(role * 10 + 2)->SkillComponentName = "RecordingSkill";
         InstallTables();
-        Controller(GamePlayStateType::Combat);
+        Controller(mode);
         Seat(1, role, CombatCamp::Camp1, true);
         Build(1);
         GameBase::EventCenter::Instance().AddListener<float>(
@@ -195,5 +196,34 @@ TEST_F(SkillModelTest, AnAimingRoleFacesItsStickAndKeepsItForTheCast) {
     EXPECT_EQ(Me().LookAtRotationPriority(), 5);
     EXPECT_EQ(m.mCastingDir, glm::vec2(1.f, 0.f));
 }
+
+// What each of two casts reported as its guide step ("none" for nothing).
+class SkillGuideStepTest : public SkillModelTest,
+                           public ::testing::WithParamInterface<GamePlayStateType> {};
+
+// The beginner match counts the player's first skill once; other modes never report it.
+TEST_P(SkillGuideStepTest, IsReportedOncePerFighterInTheBeginnerMatchOnly) {
+    SkillRow(10012)->Cd = 0.f;
+    SkillRow(10012)->Skilltime = 0.1f;
+    Match(1001, GetParam());
+    auto& agent = world().CreateObject("analytics").AddComponent<AnalyticsAgent>();
+    Step();
+    ASSERT_EQ(AnalyticsAgent::Instance, &agent);
+    std::vector<std::string> reported;
+    for (int cast = 0; cast < 2; ++cast) {
+        agent.LogNewGuideSceneProg("none");  // a marker in the last event's parameters
+        Model().Start();
+        reported.push_back(agent.EventParams().Get("prog_value"));
+        Model().End();
+    }
+    const std::vector<std::string> expected =
+        GetParam() == GamePlayStateType::Guide ? std::vector<std::string>{"09_完成技能动作", "none"}
+                                               : std::vector<std::string>{"none", "none"};
+    EXPECT_EQ(reported, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SkillGuideStepTest,
+                         ::testing::Values(GamePlayStateType::Guide, GamePlayStateType::Combat,
+                                           GamePlayStateType::Arena));
 
 }  // namespace
