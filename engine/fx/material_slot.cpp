@@ -7,6 +7,7 @@
 
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
+#include "engine/present/display_shader.h"
 
 namespace eng {
 
@@ -64,12 +65,22 @@ bool ReadMaterial(std::shared_ptr<const Material>* target, const OrderedJson& va
         *why = "expected a material {\"colors\": ..., \"floats\": ...} or null";
         return false;
     }
-    auto material = std::make_shared<Material>(nullptr);
+    std::shared_ptr<const FragmentShader> shader;
+    if (const auto it = value.find("shader"); it != value.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) {
+            *why = "shader: expected the name of a display program";
+            return false;
+        }
+        shader = std::make_shared<DisplayShader>(it->get<std::string>());
+    }
+    auto material = std::make_shared<Material>(std::move(shader));
     for (const auto& [group, members] : value.items()) {
+        if (group == "shader")
+            continue;
         const bool known =
             group == "colors" || group == "floats" || group == "ints" || group == "vectors";
         if (!known) {
-            *why = fmt::format("{}: unknown key (colors, floats, ints or vectors)", group);
+            *why = fmt::format("{}: unknown key (shader, colors, floats, ints or vectors)", group);
             return false;
         }
         if (!members.is_object()) {
@@ -114,6 +125,8 @@ bool WriteMaterial(const std::shared_ptr<const Material>& material, OrderedJson*
         return true;
     }
     OrderedJson json = OrderedJson::object();
+    if (const DisplayShader* shader = AsDisplayShader(material->Shader().get()))
+        json["shader"] = shader->Name();
     for (const auto& [id, value] : material->Values()) {
         const std::string& name = PropertyName(id);
         if (const auto* c = std::get_if<Color>(&value))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -8,6 +9,10 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/rect_box.h"
+
+namespace eng {
+class RenderTarget;
+}
 
 namespace eng::ui {
 
@@ -63,6 +68,19 @@ public:
     static Camera* Main();
     // What renders now; headless: the main camera.
     static Camera* Current() { return Main(); }
+
+    // The paint-device target the camera draws into instead of the screen (none: the screen).
+    // Its size then gives the aspect and the pixels of the conversions above.
+    std::shared_ptr<RenderTarget> targetTexture;
+    // The pixels the camera draws into: its target's size, else the screen's.
+    glm::ivec2 PixelSize() const;
+    // Draws the camera into its target now (windowed); headless it is only counted, and the
+    // target keeps its texels.
+    void Render();
+    int RenderCount() const { return renderCount_; }
+
+private:
+    int renderCount_ = 0;
 };
 
 // Cameras that render over the main camera, in order (later entries on top). The engine owns
