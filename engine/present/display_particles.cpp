@@ -108,11 +108,12 @@ void DisplayParticleSim::Spawn(const ParticleSystem& system, int count) {
 
 void DisplayParticleSim::Step(const ParticleSystem& system, float delta) {
     if (first_) {
-        // What happened before the copy was made is not replayed.
+        // Clears and starts from before the copy was made are history; bursts since the last
+        // clear still show (a burst on the frame an effect appears).
         first_ = false;
-        seenEmitted_ = system.EmittedCount();
         seenClears_ = system.ClearCount();
         seenStarts_ = system.StartCount();
+        seenEmitted_ = system.EmittedCount() - static_cast<std::uint64_t>(system.ParticleCount());
     }
     if (system.ClearCount() != seenClears_) {
         seenClears_ = system.ClearCount();

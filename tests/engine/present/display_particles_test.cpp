@@ -97,6 +97,13 @@ TEST_F(DisplayParticlesTest, StopClearPauseAndBurstsActAsTheSystemSays) {
     system.Clear();
     sim.Step(system, kDelta);
     EXPECT_LE(sim.Particles().size(), 1u);
+
+    // A burst on the frame an effect appears, before its copy exists, still shows.
+    system.Stop(true);
+    system.Emit(7);
+    eng::DisplayParticleSim late(2);
+    late.Step(system, kDelta);
+    EXPECT_EQ(late.Particles().size(), 7u);
 }
 
 TEST_F(DisplayParticlesTest, ColourFadesAndQuadsFaceTheirWay) {
