@@ -18,8 +18,7 @@ eng::TargetPtr Target(int width, int height) {
 using Rects = std::vector<eng::TexelRect>;
 
 TEST(DisplayTilesTest, AFreshStoreIsWhollyMarked) {
-    auto target =
-        eng::RenderTarget::Make(
+    auto target = eng::RenderTarget::Make(
         {130, 70, eng::TargetFormat::Rgba8, eng::TargetFilter::Point, false, "edge"});
     target->Create();
     // Tiles past the edge are clipped to the target.
