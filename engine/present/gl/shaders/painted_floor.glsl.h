@@ -20,6 +20,7 @@ uniform sampler2D uMask;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
 out vec4 outColor;
 void main() {
     vec3 base = uColor.rgb;
@@ -30,7 +31,11 @@ void main() {
     }
     vec4 paint = texture(uMask, vUv);
     vec3 albedo = base * (1.0 - paint.a) + paint.rgb;
-    float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    // Lit on the side in view, whichever way the mesh winds.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uCameraPosition - vWorld) < 0.0)
+        n = -n;
+    float facing = max(dot(n, -uLightDirection), 0.0);
     outColor = vec4(albedo * min(uAmbient + uLightColor * facing, vec3(1.0)), 1.0);
 }
 )";
