@@ -7,6 +7,7 @@
 
 #include "engine/assets/field_io.h"
 #include "engine/core/type_registry.h"
+#include "engine/present/display_shader.h"
 
 namespace eng {
 
@@ -64,8 +65,18 @@ bool ReadMaterial(std::shared_ptr<const Material>* target, const OrderedJson& va
         *why = "expected a material {\"colors\": ..., \"floats\": ...} or null";
         return false;
     }
-    auto material = std::make_shared<Material>(nullptr);
+    std::shared_ptr<const FragmentShader> shader;
+    if (const auto it = value.find("shader"); it != value.end()) {
+        if (!it->is_string() || it->get<std::string>().empty()) {
+            *why = "shader: expected the name of a display program";
+            return false;
+        }
+        shader = std::make_shared<DisplayShader>(it->get<std::string>());
+    }
+    auto material = std::make_shared<Material>(std::move(shader));
     for (const auto& [group, members] : value.items()) {
+        if (group == "shader")
+            continue;
         if (group == "renderQueue") {
             if (!members.is_number_integer()) {
                 *why = "renderQueue: expected a whole number";
@@ -74,19 +85,11 @@ bool ReadMaterial(std::shared_ptr<const Material>* target, const OrderedJson& va
             material->SetRenderQueue(members.get<int>());
             continue;
         }
-        if (group == "shader") {
-            if (!members.is_string()) {
-                *why = "shader: expected a name";
-                return false;
-            }
-            material->SetShaderName(members.get<std::string>());
-            continue;
-        }
         const bool known =
             group == "colors" || group == "floats" || group == "ints" || group == "vectors";
         if (!known) {
             *why = fmt::format(
-                "{}: unknown key (colors, floats, ints, vectors, renderQueue or shader)", group);
+                "{}: unknown key (shader, colors, floats, ints, vectors or renderQueue)", group);
             return false;
         }
         if (!members.is_object()) {
@@ -131,8 +134,8 @@ bool WriteMaterial(const std::shared_ptr<const Material>& material, OrderedJson*
         return true;
     }
     OrderedJson json = OrderedJson::object();
-    if (!material->ShaderName().empty())
-        json["shader"] = material->ShaderName();
+    if (const DisplayShader* shader = AsDisplayShader(material->Shader().get()))
+        json["shader"] = shader->Name();
     if (material->RenderQueue() != Material::kDefaultRenderQueue)
         json["renderQueue"] = material->RenderQueue();
     for (const auto& [id, value] : material->Values()) {

@@ -49,8 +49,8 @@ struct MaterialTypes {
 };
 
 // Registers the scene-data form of materials (custom field kinds; a second call finds them):
-//   {"colors": {"_Color": [r, g, b, a]}, "floats": {"_Glossiness": 0.5}, "ints": {"_Mode": 1},
-//    "vectors": {"_Tiling": [x, y, z, w]}, "shader": "Decal", "renderQueue": 3000}
+//   {"shader": "Lit", "colors": {"_Color": [r, g, b, a]}, "floats": {"_Glossiness": 0.5},
+//    "ints": {"_Mode": 1}, "vectors": {"_Tiling": [x, y, z, w]}, "renderQueue": 3000}
 // or null for none. Every key is optional; textures are made at run time and not written.
 MaterialTypes RegisterMaterialTypes(TypeRegistry& types);
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/core/object.h"
 #include "engine/fx/mesh_filter.h"
 #include "engine/log/log.h"
@@ -37,6 +39,14 @@ std::vector<Material*> MeshRenderer::GetMaterials() {
     for (auto& slot : materials)
         out.push_back(&slot.Own());
     return out;
+}
+
+const Material* MeshRenderer::DrawnMaterial(int subMesh) const {
+    if (materials.empty())
+        return nullptr;
+    const auto index =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh, 0)), materials.size() - 1);
+    return materials[index].Current();
 }
 
 void MeshRenderer::OnWake() {

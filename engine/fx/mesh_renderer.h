@@ -33,6 +33,12 @@ public:
 
     void OnWake() override;
 
+    // What the presenter draws: the mesh, and the material of each sub-mesh (the last one
+    // serves the sub-meshes past the list; null for none). A derived renderer that keeps its
+    // mesh or material elsewhere answers from there.
+    virtual std::shared_ptr<const Mesh> DrawnMesh() const { return GetMesh(); }
+    virtual const Material* DrawnMaterial(int subMesh) const;
+
 private:
     std::shared_ptr<const Mesh> mesh_;
 };

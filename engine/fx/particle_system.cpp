@@ -1,5 +1,7 @@
 #include "engine/fx/particle_system.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -25,8 +27,10 @@ void ParticleSystem::OnDisabled() {
 }
 
 void ParticleSystem::Play() {
-    if (state_ == ParticlePlayState::Stopped)
+    if (state_ == ParticlePlayState::Stopped) {
+        ++starts_;
         ScheduleLandings();
+    }
     state_ = ParticlePlayState::Playing;
 }
 
@@ -72,6 +76,7 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::Clear() {
+    ++clears_;
     particles_.clear();
 }
 
@@ -81,6 +86,7 @@ void ParticleSystem::Pause() {
 }
 
 void ParticleSystem::Emit(int count) {
+    emitted_ += static_cast<std::uint64_t>(std::max(count, 0));
     const glm::vec3 at = GetTransform().Position();
     const glm::vec3 dir = GetTransform().Forward();
     for (int i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,22 @@ struct ParticleSizeOverLifetime {
     MinMaxCurve z{};
 };
 
+// How the windowed presenter draws a system's particles (its own display simulation, apart
+// from Particles()): facing the camera, lying on the ground, or stretched along the velocity;
+// blended by alpha or added; fading out over the last `fadeOut` of each life; moving in the
+// world or with the system's object; at most `maxParticles` (4096 at most) alive.
+enum class ParticleRenderMode { Billboard = 0, Flat = 1, Stretched = 2 };
+enum class ParticleBlend { Alpha = 0, Additive = 1 };
+enum class ParticleSimulationSpace { World = 0, Local = 1 };
+struct ParticleDisplaySettings {
+    ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
+    ParticleBlend blend = ParticleBlend::Alpha;
+    float fadeOut = 0.3f;
+    ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
+    int maxParticles = 256;
+    static constexpr int kMostParticles = 4096;
+};
+
 // One live particle (nothing simulates them yet; emission and trigger reports create them).
 struct Particle {
     glm::vec3 position{0.f};
@@ -115,6 +132,7 @@ public:
     ParticleEmissionSettings emission{};
     ParticleSizeOverLifetime sizeOverLifetime{};
     ParticleLandingSettings landing{};
+    ParticleDisplaySettings display{};
     // The material the particles are drawn with ("material" in scene data); its colour is the
     // renderer colour (RendererColor).
     MaterialSlot rendererMaterial{};
@@ -142,6 +160,11 @@ public:
 
     // Adds count particles at the object's position with the start values.
     void Emit(int count);
+    // Counters a display copy follows: particles emitted by Emit, clears, and starts from
+    // stopped, since the system was made.
+    std::uint64_t EmittedCount() const { return emitted_; }
+    std::uint64_t ClearCount() const { return clears_; }
+    std::uint64_t StartCount() const { return starts_; }
     int ParticleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& Particles() const { return particles_; }
 
@@ -169,6 +192,9 @@ private:
     double playTime_ = 0.0;
 
     ParticlePlayState state_ = ParticlePlayState::Stopped;
+    std::uint64_t emitted_ = 0;
+    std::uint64_t clears_ = 0;
+    std::uint64_t starts_ = 0;
     std::vector<Particle> particles_;
     std::vector<Particle> entered_;
 };

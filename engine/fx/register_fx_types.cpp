@@ -80,13 +80,28 @@ void RegisterFxTypes(TypeRegistry& types) {
                         .Field("count", &Landing::count, K::Int)
                         .Field("radius", &Landing::radius, K::Float)
                         .Info();
+    auto& renderMode = types.RegisterEnum<ParticleRenderMode>(
+        "eng.ParticleRenderMode", {{"Billboard", 0}, {"Flat", 1}, {"Stretched", 2}});
+    auto& blend =
+        types.RegisterEnum<ParticleBlend>("eng.ParticleBlend", {{"Alpha", 0}, {"Additive", 1}});
+    auto& space = types.RegisterEnum<ParticleSimulationSpace>("eng.ParticleSimulationSpace",
+                                                              {{"World", 0}, {"Local", 1}});
+    using Display = ParticleDisplaySettings;
+    auto& display = types.Register<Display>("eng.ParticleDisplaySettings")
+                        .Field("renderMode", &Display::renderMode, K::Enum, &renderMode)
+                        .Field("blend", &Display::blend, K::Enum, &blend)
+                        .Field("fadeOut", &Display::fadeOut, K::Float)
+                        .Field("simulationSpace", &Display::simulationSpace, K::Enum, &space)
+                        .Field("maxParticles", &Display::maxParticles, K::Int)
+                        .Info();
     types.Register<ParticleSystem>("eng.ParticleSystem")
         .Field("main", &ParticleSystem::main, K::Struct, &main)
         .Field("shape", &ParticleSystem::shape, K::Struct, &shape)
         .Field("emission", &ParticleSystem::emission, K::Struct, &emission)
         .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, K::Struct, &size)
         .Field("material", &ParticleSystem::rendererMaterial, K::Custom, materials.slot)
-        .Field("landing", &ParticleSystem::landing, K::Struct, &landing);
+        .Field("landing", &ParticleSystem::landing, K::Struct, &landing)
+        .Field("display", &ParticleSystem::display, K::Struct, &display);
     types.Register<Trail>("eng.Trail")
         .Field("time", &Trail::time, K::Float)
         .Field("startWidth", &Trail::startWidth, K::Float)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -31,13 +32,18 @@ public:
     void SetRendererColor(const Color& c) { rendererMaterial.SetColor(c); }
 
     void AddPoint(const glm::vec3& point) { points_.push_back(point); }
-    // Removes every point laid so far.
-    void Clear() { points_.clear(); }
+    // Removes every point laid so far (and counts it, so a display copy drops its own).
+    void Clear() {
+        points_.clear();
+        ++clears_;
+    }
+    std::uint64_t ClearCount() const { return clears_; }
     int PointCount() const { return static_cast<int>(points_.size()); }
     const std::vector<glm::vec3>& Points() const { return points_; }
 
 private:
     std::vector<glm::vec3> points_;
+    std::uint64_t clears_ = 0;
 };
 
 // Every trail of an object and its descendants (inactive ones only when asked); none for null.

@@ -93,9 +93,6 @@ public:
     static constexpr int kDefaultRenderQueue = 2000;
     int RenderQueue() const { return renderQueue_; }
     void SetRenderQueue(int queue) { renderQueue_ = queue; }
-    // The presenter's shader by name ("Decal"), for materials the device does not shade.
-    const std::string& ShaderName() const { return shaderName_; }
-    void SetShaderName(std::string name) { shaderName_ = std::move(name); }
 
 private:
     void Set(int id, MaterialValue v);
@@ -105,7 +102,6 @@ private:
     std::vector<std::pair<int, MaterialValue>> values_;
     std::vector<std::string> keywords_;
     int renderQueue_ = kDefaultRenderQueue;
-    std::string shaderName_;
 };
 
 }  // namespace eng

@@ -707,7 +707,7 @@ ReadbackPtr PaintDevice::RequestReadback(const RenderTarget& target,
                                          std::function<void(ReadbackRequest&)> callback) {
     std::vector<std::uint8_t> snap;
     if (target.IsCreated()) {
-        const auto* p = target.Format() == TargetFormat::Rgba8
+        const auto* p = target.HoldsBytes()
                             ? target.Bytes()
                             : reinterpret_cast<const std::uint8_t*>(target.Floats());
         snap.assign(p, p + target.ByteSize());

@@ -57,7 +57,7 @@ bool WritePng(const RenderTarget& target, const std::string& path, std::string* 
             *error = "cannot write PNG " + path + ": target '" + target.Name() + "' not created";
         return false;
     }
-    if (target.Format() == TargetFormat::Rgba8)
+    if (target.HoldsBytes())
         return WriteRows(target.Bytes(), target.Width(), target.Height(), path, error);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(target.Width()) * target.Height() * 4);
     for (std::size_t k = 0; k < bytes.size(); ++k)

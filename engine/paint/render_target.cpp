@@ -29,6 +29,28 @@ TexelRect TexelRect::Intersect(const TexelRect& o) const {
     return r;
 }
 
+bool CanRenderToFormat(TargetFormat format) {
+    switch (format) {
+        case TargetFormat::Rgba8:
+        case TargetFormat::Rgba32F:
+        case TargetFormat::R8:
+            return true;
+    }
+    return false;
+}
+
+void RenderTarget::MarkGpuNewer(std::weak_ptr<TargetResidency> residency) {
+    residency_ = std::move(residency);
+    gpuNewer_ = true;
+}
+
+void RenderTarget::ReadBackNow() const {
+    // Cleared first: the read-back writes the store through the accessors.
+    gpuNewer_ = false;
+    if (auto residency = residency_.lock())
+        residency->ReadBack(const_cast<RenderTarget&>(*this));
+}
+
 std::shared_ptr<RenderTarget> RenderTarget::Make(const TargetDesc& desc) {
     return std::shared_ptr<RenderTarget>(new RenderTarget(desc));
 }
@@ -38,7 +60,8 @@ bool RenderTarget::Create() {
         return false;
     pending_.reset();
     const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height * 4;
-    if (desc_.format == TargetFormat::Rgba8) {
+    gpuNewer_ = false;
+    if (HoldsBytes()) {
         bytes_.assign(n, 0);
         floats_.clear();
     } else {
@@ -48,12 +71,15 @@ bool RenderTarget::Create() {
     created_ = true;
     dirty_.reset();
     dirtyRows_.clear();
+    ResetDisplayTiles();
+    MarkAllDisplayTiles();
     ++version_;
     return true;
 }
 
 void RenderTarget::Release() {
     pending_.reset();
+    gpuNewer_ = false;
     bytes_.clear();
     bytes_.shrink_to_fit();
     floats_.clear();
@@ -79,7 +105,7 @@ void RenderTarget::RunPending() const {
 }
 
 std::size_t RenderTarget::ByteSize() const {
-    return desc_.format == TargetFormat::Rgba8 ? bytes_.size() : floats_.size() * sizeof(float);
+    return HoldsBytes() ? bytes_.size() : floats_.size() * sizeof(float);
 }
 
 void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
@@ -88,19 +114,21 @@ void RenderTarget::ReadTexel(int i, int j, float out[4]) const {
         out[0] = out[1] = out[2] = out[3] = 0.0f;
         return;
     }
+    MakeResident();
     const std::size_t o = (static_cast<std::size_t>(j) * desc_.width + i) * 4;
     for (int c = 0; c < 4; ++c)
-        out[c] = desc_.format == TargetFormat::Rgba8 ? bytes_[o + c] / 255.0f : floats_[o + c];
+        out[c] = HoldsBytes() ? bytes_[o + c] / 255.0f : floats_[o + c];
 }
 
 void RenderTarget::WriteTexel(int i, int j, const float rgba[4]) {
     Flush();
     if (!created_ || i < 0 || j < 0 || i >= desc_.width || j >= desc_.height)
         return;
+    MakeResident();
     ++version_;
     const std::size_t o = (static_cast<std::size_t>(j) * desc_.width + i) * 4;
     for (int c = 0; c < 4; ++c) {
-        if (desc_.format == TargetFormat::Rgba8)
+        if (HoldsBytes())
             bytes_[o + c] = ToByte(rgba[c]);
         else
             floats_[o + c] = rgba[c];
@@ -112,9 +140,11 @@ void RenderTarget::Fill(const float rgba[4]) {
     Flush();
     if (!created_)
         return;
+    // Every texel is overwritten: what the GPU drew is dropped, not read back.
+    gpuNewer_ = false;
     ++version_;
     const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height;
-    if (desc_.format == TargetFormat::Rgba8) {
+    if (HoldsBytes()) {
         const std::uint8_t b[4] = {ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]),
                                    ToByte(rgba[3])};
         for (std::size_t t = 0; t < n; ++t)
@@ -139,6 +169,51 @@ std::pair<int, int> RenderTarget::DirtyColumns(int j) const {
     if (!dirty_ || j < dirty_->y0 || j >= dirty_->y1)
         return {0, 0};
     return dirtyRows_[static_cast<std::size_t>(j)];
+}
+
+void RenderTarget::ResetDisplayTiles() {
+    const int tilesX = (desc_.width + kDisplayTile - 1) / kDisplayTile;
+    const int tilesY = (desc_.height + kDisplayTile - 1) / kDisplayTile;
+    tileWords_ = static_cast<std::size_t>(std::max((tilesX + 63) / 64, 1));
+    displayTiles_.assign(tileWords_ * static_cast<std::size_t>(std::max(tilesY, 0)), 0);
+    displayMarked_ = false;
+}
+
+void RenderTarget::MarkAllDisplayTiles() {
+    if (desc_.width <= 0 || desc_.height <= 0)
+        return;
+    for (int j = 0; j < desc_.height; j += kDisplayTile)
+        MarkDisplayTiles(j, 0, desc_.width);
+}
+
+std::vector<TexelRect> RenderTarget::TakeDisplayTiles() {
+    std::vector<TexelRect> runs;
+    if (!displayMarked_)
+        return runs;
+    const int tilesX = (desc_.width + kDisplayTile - 1) / kDisplayTile;
+    const std::size_t tileRows = displayTiles_.size() / tileWords_;
+    auto marked = [&](std::size_t ty, int tx) {
+        return (displayTiles_[ty * tileWords_ + static_cast<std::size_t>(tx / 64)] >> (tx % 64)) &
+               1u;
+    };
+    for (std::size_t ty = 0; ty < tileRows; ++ty) {
+        const int y0 = static_cast<int>(ty) * kDisplayTile;
+        const int y1 = std::min(y0 + kDisplayTile, desc_.height);
+        for (int tx = 0; tx < tilesX;) {
+            if (!marked(ty, tx)) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < tilesX && marked(ty, tx))
+                ++tx;
+            runs.push_back(
+                {start * kDisplayTile, y0, std::min(tx * kDisplayTile, desc_.width), y1});
+        }
+    }
+    std::fill(displayTiles_.begin(), displayTiles_.end(), 0);
+    displayMarked_ = false;
+    return runs;
 }
 
 std::optional<TexelRect> RenderTarget::TakeDirtyRect() {
@@ -190,7 +265,7 @@ bool HostImage::ReadPixels(const RenderTarget& target, const TexelRect& src, int
                 continue;
             std::uint8_t* d = &bytes_[(static_cast<std::size_t>(ty) * width_ + tx) * 4];
             const std::size_t so = (static_cast<std::size_t>(j) * target.Width() + i) * 4;
-            if (target.Format() == TargetFormat::Rgba8) {
+            if (target.HoldsBytes()) {
                 std::memcpy(d, target.Bytes() + so, 4);
             } else {
                 for (int c = 0; c < 4; ++c)

@@ -12,7 +12,10 @@
 
 namespace eng {
 
-enum class TargetFormat { Rgba8, Rgba32F };
+// R8 keeps one channel on the GPU (sampled as red); its CPU store is RGBA8 like Rgba8's.
+enum class TargetFormat { Rgba8, Rgba32F, R8 };
+// Depth buffer of a target's GPU copy: none, 16 bits, 24 bits, 24 bits with 8 of stencil.
+enum class TargetDepth { None, Depth16, Depth24, Depth24Stencil8 };
 enum class TargetFilter { Bilinear, Point };
 enum class TargetWrap { Clamp, Repeat };
 
@@ -33,12 +36,24 @@ struct TargetDesc {
     bool randomWrite = false;  // kept for callers; the software device ignores it
     std::string name;
     // Recorded for the windowed presenter: draws here are in UV space, so neither addressing
-    // nor a depth buffer (0 or 24 bits) changes a texel on this device.
+    // nor a depth buffer changes a texel on this device.
     TargetWrap wrap = TargetWrap::Clamp;
-    int depthBits = 0;
+    TargetDepth depth = TargetDepth::None;
 };
 
+// Whether a target of `format` can be drawn into: yes for every format, headless and windowed,
+// so a caller's choice does not depend on the mode.
+bool CanRenderToFormat(TargetFormat format);
+
 class RenderTarget;
+
+// What brings the CPU store of a target up to date once the GPU drew into it (the windowed
+// presenter reads it back).
+class TargetResidency {
+public:
+    virtual ~TargetResidency() = default;
+    virtual void ReadBack(RenderTarget& target) = 0;
+};
 
 // Work queued on a target to run when anything next reads or writes its texels (a kernel that
 // writes every texel from its numbers alone). Queued work of the same source replaces it.
@@ -82,23 +97,43 @@ public:
     // RGBA8 storage, 4 bytes per texel row after row; empty unless created as RGBA8. The
     // writable form counts as a change (see ContentVersion).
     std::uint8_t* Bytes() {
+        MakeResident();
         Flush();
         ++version_;
         return bytes_.data();
     }
     const std::uint8_t* Bytes() const {
+        MakeResident();
         Flush();
         return bytes_.data();
     }
     // RGBA32F storage, 4 floats per texel.
     float* Floats() {
+        MakeResident();
         Flush();
         ++version_;
         return floats_.data();
     }
     const float* Floats() const {
+        MakeResident();
         Flush();
         return floats_.data();
+    }
+    // Whether the store holds bytes (Rgba8, R8) or floats (Rgba32F).
+    bool HoldsBytes() const { return desc_.format != TargetFormat::Rgba32F; }
+    // The store's address, without bringing it up to date (a presenter's bookkeeping).
+    const void* StoreAddress() const {
+        return HoldsBytes() ? static_cast<const void*>(bytes_.data())
+                            : static_cast<const void*>(floats_.data());
+    }
+
+    // The GPU drew into the target last: every CPU access (texels, store, copies, files)
+    // first has `residency` read it back, once.
+    void MarkGpuNewer(std::weak_ptr<TargetResidency> residency);
+    bool GpuNewer() const { return gpuNewer_; }
+    void MakeResident() const {
+        if (gpuNewer_)
+            ReadBackNow();
     }
     // Moves on every call that may change texels (Create, Release, WriteTexel, Fill and each
     // writable Bytes or Floats), so what is worked out from the texels can be kept until it
@@ -127,6 +162,7 @@ public:
             return;
         if (dirtyRows_.empty())
             dirtyRows_.assign(static_cast<std::size_t>(desc_.height), {0, 0});
+        MarkDisplayTiles(j, x0, x1);
         auto& row = dirtyRows_[static_cast<std::size_t>(j)];
         row = row.first < row.second ? std::pair{std::min(row.first, x0), std::max(row.second, x1)}
                                      : std::pair{x0, x1};
@@ -150,7 +186,34 @@ public:
         return dirty_;
     }
 
+    // The display record: which 64 x 64-texel tiles changed since it was last taken, kept apart
+    // from the dirty rectangle so a presenter uploads two far-apart stamps as two small sets,
+    // not their union. Each run of changed tiles in a tile row comes back as one rectangle,
+    // clipped to the target, tile rows bottom first; taking it empties the record.
+    static constexpr int kDisplayTile = 64;
+    std::vector<TexelRect> TakeDisplayTiles();
+    bool HasDisplayTiles() const { return displayMarked_; }
+    // Marks every tile (a fresh or refilled store).
+    void MarkAllDisplayTiles();
+
 private:
+    void ReadBackNow() const;
+    void MarkDisplayTiles(int j, int x0, int x1) {
+        if (displayTiles_.empty())
+            ResetDisplayTiles();
+        const int t0 = x0 / kDisplayTile;
+        const int t1 = (x1 - 1) / kDisplayTile;
+        std::uint64_t* row =
+            &displayTiles_[static_cast<std::size_t>(j / kDisplayTile) * tileWords_];
+        for (int w = t0 / 64; w <= t1 / 64; ++w) {
+            const int lo = std::max(t0, w * 64) - w * 64;
+            const int hi = std::min(t1, w * 64 + 63) - w * 64;
+            row[w] |= (~std::uint64_t{0} >> (63 - (hi - lo))) << lo;
+        }
+        displayMarked_ = true;
+    }
+    void ResetDisplayTiles();
+
     explicit RenderTarget(const TargetDesc& d) : desc_(d) {}
     TargetDesc desc_;
     bool created_ = false;
@@ -158,6 +221,12 @@ private:
     TexelVector<float> floats_;
     std::optional<TexelRect> dirty_;
     std::vector<std::pair<int, int>> dirtyRows_;  // per row, once anything was marked
+    // One bit per display tile, `tileWords_` words per tile row, once anything was marked.
+    std::vector<std::uint64_t> displayTiles_;
+    std::size_t tileWords_ = 1;
+    bool displayMarked_ = false;
+    mutable bool gpuNewer_ = false;
+    mutable std::weak_ptr<TargetResidency> residency_;
     std::uint64_t version_ = 0;
     // Runs from const accessors: the texels it writes are what every reader must see.
     mutable std::unique_ptr<PendingWrite> pending_;

@@ -9,6 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/fx/render_features.h"
 #include "engine/paint/paint_device.h"
+#include "engine/paint/render_target.h"
+#include "engine/ui/camera_target.h"
 
 namespace eng::ui {
 
@@ -30,8 +32,21 @@ void SetScreenSize(glm::ivec2 size) {
         engine->Device().SetScreenSize(size.x, size.y);
 }
 
+glm::ivec2 Camera::PixelSize() const {
+    if (targetTexture && targetTexture->Width() > 0 && targetTexture->Height() > 0)
+        return {targetTexture->Width(), targetTexture->Height()};
+    return ScreenSize();
+}
+
+void Camera::Render() {
+    ++renderCount_;
+    if (Engine* engine = Engine::Current())
+        if (CameraRenderer* renderer = engine->GetService<CameraRenderer>())
+            renderer->RenderNow(*this);
+}
+
 float Camera::Aspect() const {
-    glm::ivec2 s = ScreenSize();
+    glm::ivec2 s = PixelSize();
     float w = s.x * viewport.width, h = s.y * viewport.height;
     return h > 0.f ? w / h : 1.f;
 }
@@ -66,7 +81,7 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
         halfH = 1e-6f;
     float halfW = halfH * Aspect();
     glm::vec2 ndc(local.x / halfW, local.y / halfH);
-    glm::ivec2 s = ScreenSize();
+    glm::ivec2 s = PixelSize();
     glm::vec2 origin(viewport.x * s.x, viewport.y * s.y);
     glm::vec2 size(viewport.width * s.x, viewport.height * s.y);
     glm::vec2 px = origin + (ndc * 0.5f + 0.5f) * size;
@@ -74,7 +89,7 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
-    glm::ivec2 s = ScreenSize();
+    glm::ivec2 s = PixelSize();
     glm::vec2 origin(viewport.x * s.x, viewport.y * s.y);
     glm::vec2 size(viewport.width * s.x, viewport.height * s.y);
     glm::vec2 ndc = (glm::vec2(screen) - origin) / size * 2.f - 1.f;

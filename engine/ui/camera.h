@@ -13,6 +13,7 @@
 namespace eng {
 class DrawList;
 class PaintDevice;
+class RenderTarget;
 enum class RenderPassPoint;
 }  // namespace eng
 
@@ -71,6 +72,16 @@ public:
     // What renders now; headless: the main camera.
     static Camera* Current() { return Main(); }
 
+    // The paint-device target the camera draws into instead of the screen (none: the screen).
+    // Its size then gives the aspect and the pixels of the conversions above.
+    std::shared_ptr<RenderTarget> targetTexture;
+    // The pixels the camera draws into: its target's size, else the screen's.
+    glm::ivec2 PixelSize() const;
+    // Draws the camera into its target now (windowed); headless it is only counted, and the
+    // target keeps its texels.
+    void Render();
+    int RenderCount() const { return renderCount_; }
+
     // A draw list run by this camera at a point of its frame, on the device that executes it
     // (the device must outlive the attachment). Headless the lists execute like any list.
     struct AttachedList {
@@ -92,6 +103,7 @@ public:
 private:
     void CountLists(int delta);
     std::vector<AttachedList> drawLists_;
+    int renderCount_ = 0;
 };
 
 // Cameras that render over the main camera, in order (later entries on top). The engine owns

@@ -6,6 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/paint/render_target.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/sprite_atlas.h"
 
@@ -17,6 +18,11 @@ std::atomic<std::uint64_t> g_nextTextureId{1};
 
 Texture::Texture(std::string name, int width, int height, Kind kind)
     : name_(std::move(name)), width_(width), height_(height), kind_(kind), id_(g_nextTextureId++) {}
+
+RenderTargetTexture::RenderTargetTexture(std::shared_ptr<RenderTarget> target)
+    : Texture(target ? target->Name() : std::string(), target ? target->Width() : 0,
+              target ? target->Height() : 0, Kind::RenderTarget),
+      target_(std::move(target)) {}
 
 CpuTexture::CpuTexture(std::string name, int width, int height)
     : Texture(std::move(name), width, height, Kind::Cpu),

@@ -10,6 +10,10 @@
 #include "engine/core/color.h"
 #include "engine/ui/rect_box.h"
 
+namespace eng {
+class RenderTarget;
+}
+
 namespace eng::ui {
 
 // A texture the UI can show: an asset texture (pixels may be absent when only its size is
@@ -59,6 +63,16 @@ public:
 private:
     std::vector<std::uint8_t> pixels_;
     int applied_ = 0;
+};
+
+// A render target of the paint device shown by a raw image; the presenter samples the target.
+class RenderTargetTexture : public Texture {
+public:
+    explicit RenderTargetTexture(std::shared_ptr<RenderTarget> target);
+    const std::shared_ptr<RenderTarget>& Target() const { return target_; }
+
+private:
+    std::shared_ptr<RenderTarget> target_;
 };
 
 // A named region of a texture with a pivot and nine-slice borders (left, bottom, right, top).

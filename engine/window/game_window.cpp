@@ -15,6 +15,7 @@
 #include "engine/platform/device.h"
 #include "engine/present/gl/gl_presenter.h"
 #include "engine/ui/camera.h"
+#include "engine/ui/camera_target.h"
 #include "engine/window/gl.h"
 #include "engine/window/sdl_input.h"
 #include "engine/window/sdl_video.h"
@@ -156,6 +157,9 @@ void GameWindow::Attach(Engine& engine) {
     presentHook_ = engine.AddPhaseHook(
         FramePhase::Present, [this] { Present(); }, kPresentOrder);
     UpdateScreenSizes();
+    // Camera::Render draws through the presenter, which this window owns.
+    engine.SetService<ui::CameraRenderer>(
+        std::shared_ptr<ui::CameraRenderer>(presenter_.get(), [](ui::CameraRenderer*) {}));
     engine.DebugGui().AttachWindow(window_, context_);
     input_ = std::make_unique<SdlInputBackend>(engine.Input());
     if (!settings_.frameStats.empty() && stats_ == nullptr) {
@@ -174,6 +178,7 @@ void GameWindow::Detach() {
     if (engine_ == nullptr)
         return;
     input_.reset();
+    engine_->ClearService<ui::CameraRenderer>();
     engine_->DebugGui().DetachWindow();
     engine_->RemovePhaseHook(frameStartHook_);
     engine_->RemovePhaseHook(presentHook_);

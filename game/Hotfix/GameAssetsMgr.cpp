@@ -20,6 +20,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/paint/render_target.h"
 #include "engine/ui/camera.h"
 
 namespace Marrowfen::Quillory {
@@ -237,7 +238,10 @@ void GameAssetsMgr::LogFrameBufferDiagnostics() {
     const double scaleX = nativeWidth > 0 ? static_cast<double>(screen.x) / nativeWidth : 0.0;
     const double scaleY = nativeHeight > 0 ? static_cast<double>(screen.y) / nativeHeight : 0.0;
     eng::LogInfo(fmt::format("📌 渲染缩放比例：X={0:.2f} | Y={1:.2f}", scaleX, scaleY));
-    // Cameras here never render into a texture, so the render-target line has nothing to say.
+    const eng::ui::Camera* main = eng::ui::Camera::Main();
+    if (main != nullptr && main->targetTexture)
+        eng::LogInfo(fmt::format("🎯 相机RenderTarget帧缓存：{0} × {1}",
+                                 main->targetTexture->Width(), main->targetTexture->Height()));
 }
 
 }  // namespace Marrowfen::Quillory

@@ -40,6 +40,7 @@ struct Rig {
     std::string texturePaint, extendIslands, colorCounter, diveColorCheck;
     int paintId = 1;
     double extendsIslandOffset = 1.0;
+    nlohmann::json floorMaterial;  // the floor renderer's material, in the scene-data form
 };
 
 struct Params {
@@ -123,6 +124,11 @@ Params ReadParams(const fs::path& file) {
         r["extendsIslandOffset"].get<double>() < 0.0 || r["extendsIslandOffset"].get<double>() > 64)
         throw ParamError{"/rig/extendsIslandOffset: expected a number from 0 to 64"};
     p.rig.extendsIslandOffset = r["extendsIslandOffset"].get<double>();
+    if (r.contains("floorMaterial")) {
+        if (!r["floorMaterial"].is_object())
+            throw ParamError{"/rig/floorMaterial: expected a material object"};
+        p.rig.floorMaterial = r["floorMaterial"];
+    }
     return p;
 }
 
@@ -233,9 +239,11 @@ nlohmann::ordered_json RigTemplate(const Floor& f, const Params& p) {
                           {"fields", {{"_diveColorCheckShader", p.rig.diveColorCheck}}}});
     J manager = {{"id", 5}, {"name", "PaintManager"}, {"components", components}};
     J floorComponents = J::array();
-    floorComponents.push_back({{"id", 2},
-                               {"type", "Marrowfen.Quillory.PaintMeshRenderer"},
-                               {"fields", {{"mesh", mesh}}}});
+    J rendererFields = {{"mesh", mesh}};
+    if (!p.rig.floorMaterial.is_null())
+        rendererFields["materials"] = J::array({J(p.rig.floorMaterial)});
+    floorComponents.push_back(
+        {{"id", 2}, {"type", "Marrowfen.Quillory.PaintMeshRenderer"}, {"fields", rendererFields}});
     floorComponents.push_back(
         {{"id", 3}, {"type", "eng.MeshCollider"}, {"fields", {{"mesh", mesh}}}});
     floorComponents.push_back(

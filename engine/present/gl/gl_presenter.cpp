@@ -16,8 +16,12 @@
 #include "engine/fx/mesh_renderer.h"
 #include "engine/log/log.h"
 #include "engine/physics/mesh.h"
+#include "engine/present/display_shader.h"
+#include "engine/present/gl/effects_pass.h"
 #include "engine/present/gl/gl_program.h"
 #include "engine/present/gl/shaders/lit.glsl.h"
+#include "engine/present/gl/shaders/painted_floor.glsl.h"
+#include "engine/present/gl/target_textures.h"
 #include "engine/present/gl/ui_pass.h"
 #include "engine/ui/camera.h"
 
@@ -84,22 +88,59 @@ struct GlPresenter::MeshCopy {
     }
 };
 
+struct GlPresenter::TargetFbo {
+    TargetRef source;
+    GLuint fbo = 0;
+    GLuint depth = 0;
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+
+    ~TargetFbo() {
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteFramebuffers(1, &fbo);
+    }
+};
+
+class GlPresenter::Residency : public TargetResidency {
+public:
+    explicit Residency(GlPresenter& owner) : owner_(owner) {}
+    void ReadBack(RenderTarget& target) override { owner_.ReadBack(target); }
+
+private:
+    GlPresenter& owner_;
+};
+
 GlPresenter::GlPresenter(bool glDebug) : glDebug_(glDebug) {
+    residency_ = std::make_shared<Residency>(*this);
     lit_ = std::make_unique<Program>("Lit", shaders::kLitVertex, shaders::kLitFragment);
-    unlit_ = std::make_unique<Program>("Unlit", shaders::kLitVertex, shaders::kUnlitFragment);
-    ui_ = std::make_unique<UiPass>();
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    programs_["Unlit"] =
+        std::make_unique<Program>("Unlit", shaders::kLitVertex, shaders::kUnlitFragment);
+    programs_["PaintedFloor"] = std::make_unique<Program>("PaintedFloor", shaders::kLitVertex,
+                                                          shaders::kPaintedFloorFragment);
+    targets_ = std::make_unique<TargetTextures>();
+    effects_ = std::make_unique<EffectsPass>(*targets_);
+    ui_ = std::make_unique<UiPass>(targets_.get());
+    auto solid = [](GLuint& name, const unsigned char(&texel)[4]) {
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    };
+    solid(white_, {255, 255, 255, 255});
+    solid(clear_, {0, 0, 0, 0});
 }
 
 GlPresenter::~GlPresenter() {
+    residency_.reset();
+    fbos_.clear();
     meshes_.clear();
     ui_.reset();
+    effects_.reset();
+    targets_.reset();
     glDeleteTextures(1, &white_);
+    glDeleteTextures(1, &clear_);
 }
 
 void GlPresenter::Check(const char* pass) {
@@ -159,14 +200,106 @@ GlPresenter::MeshCopy* GlPresenter::CopyOf(const std::shared_ptr<const Mesh>& me
 }
 
 Program& GlPresenter::ProgramFor(const Material* material) {
-    // Paint kernels and materials without a shader draw as "Lit" in their colour.
-    if (material != nullptr && material->Shader() && material->Shader()->Name() == "Unlit" &&
-        unlit_->Valid())
-        return *unlit_;
-    return *lit_;
+    const DisplayShader* shader =
+        material != nullptr ? AsDisplayShader(material->Shader().get()) : nullptr;
+    if (shader == nullptr || shader->Name() == "Lit")
+        return *lit_;
+    const auto it = programs_.find(shader->Name());
+    if (it == programs_.end()) {
+        if (unknownPrograms_.insert(shader->Name()).second)
+            LogError(fmt::format("unknown display program \"{}\": drawing with \"Lit\"",
+                                 shader->Name()));
+        return *lit_;
+    }
+    return it->second->Valid() ? *it->second : *lit_;
+}
+
+void GlPresenter::RenderToTarget(Engine& engine, ui::Camera& camera) {
+    const TargetPtr target = camera.targetTexture;
+    if (!target || !target->IsCreated())
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    const GLuint texture = targets_->Bind(target, 0);
+    if (texture == 0)
+        return;
+    auto& slot = fbos_[target.get()];
+    if (slot && (slot->source.lock() != target || slot->texture != texture ||
+                 slot->width != target->Width() || slot->height != target->Height()))
+        slot.reset();
+    if (!slot) {
+        slot = std::make_unique<TargetFbo>();
+        slot->source = target;
+        slot->texture = texture;
+        slot->width = target->Width();
+        slot->height = target->Height();
+        glGenFramebuffers(1, &slot->fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, slot->fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        GLenum format = 0;
+        GLenum attachment = GL_DEPTH_ATTACHMENT;
+        switch (target->Desc().depth) {
+            case TargetDepth::Depth16:
+                format = GL_DEPTH_COMPONENT16;
+                break;
+            case TargetDepth::Depth24:
+                format = GL_DEPTH_COMPONENT24;
+                break;
+            case TargetDepth::Depth24Stencil8:
+                format = GL_DEPTH24_STENCIL8;
+                attachment = GL_DEPTH_STENCIL_ATTACHMENT;
+                break;
+            case TargetDepth::None:
+                break;
+        }
+        if (format != 0) {
+            glGenRenderbuffers(1, &slot->depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, slot->depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, format, slot->width, slot->height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, slot->depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            LogError(
+                fmt::format("camera {} cannot draw into \"{}\": its framebuffer is "
+                            "incomplete",
+                            camera.GetObject().Name(), target->Name()));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, slot->fbo);
+    DrawCamera(engine, camera, {slot->width, slot->height}, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    target->MarkGpuNewer(residency_);
+    Check("camera target");
+}
+
+void GlPresenter::RenderNow(ui::Camera& camera) {
+    if (Engine* engine = Engine::Current())
+        RenderToTarget(*engine, camera);
+}
+
+void GlPresenter::ReadBack(RenderTarget& target) {
+    const auto it = fbos_.find(&target);
+    if (it == fbos_.end() || it->second->source.lock().get() != &target)
+        return;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (target.HoldsBytes())
+        glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     target.Bytes());
+    else
+        glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_FLOAT, target.Floats());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 void GlPresenter::DropUnused() {
+    for (auto it = fbos_.begin(); it != fbos_.end();) {
+        if (it->second->source.expired())
+            it = fbos_.erase(it);
+        else
+            ++it;
+    }
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second->usedInFrame != frame_)
             it = meshes_.erase(it);
@@ -176,7 +309,7 @@ void GlPresenter::DropUnused() {
 }
 
 std::uint64_t GlPresenter::UploadedBytes() const {
-    return uploaded_ + ui_->UploadedBytes();
+    return uploaded_ + ui_->UploadedBytes() + targets_->UploadedBytes();
 }
 
 int GlPresenter::DrawCalls() const {
@@ -201,26 +334,39 @@ void GlPresenter::Present(Engine& engine, glm::ivec2 drawable) {
     drawCalls_ = 0;
     canvases_ = ui::BuildDrawList();
     ui_->BeginFrame();
+    targets_->BeginFrame();
+    effects_->Update(engine);
     World& world = engine.World();
     std::vector<ui::Camera*> bases;
     ui::CameraStack& stack = engine.MainCameraStack();
     ui::Camera* main = ui::Camera::Main();
+    std::vector<ui::Camera*> targeted;
     for (ui::Camera* camera : world.FindComponents<ui::Camera>()) {
         if (!camera->IsActiveAndEnabled())
             continue;
+        if (camera->targetTexture) {
+            targeted.push_back(camera);
+            continue;
+        }
         // Without a main camera its stack draws on its own.
         if (camera != main && main != nullptr && stack.Contains(*camera))
             continue;
         bases.push_back(camera);
     }
-    std::stable_sort(bases.begin(), bases.end(),
-                     [](const ui::Camera* a, const ui::Camera* b) { return a->depth < b->depth; });
+    const auto byDepth = [](const ui::Camera* a, const ui::Camera* b) {
+        return a->depth < b->depth;
+    };
+    std::stable_sort(targeted.begin(), targeted.end(), byDepth);
+    std::stable_sort(bases.begin(), bases.end(), byDepth);
+    for (ui::Camera* camera : targeted)
+        RenderToTarget(engine, *camera);
     for (ui::Camera* base : bases) {
         DrawCamera(engine, *base, drawable, false);
         if (base != main)
             continue;
         for (ui::Camera* over : stack.Cameras())
-            if (over != nullptr && over != main && over->IsActiveAndEnabled())
+            if (over != nullptr && over != main && over->IsActiveAndEnabled() &&
+                !over->targetTexture)
                 DrawCamera(engine, *over, drawable, true);
     }
     glBindVertexArray(0);
@@ -265,6 +411,10 @@ void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 draw
     const int colorId = MainColorProperty();
     static const int kFlash = PropertyId("_FlashIntensity");
     static const int kFlashSmooth = PropertyId("_FlashSmooth");
+    static const int kMainTex = PropertyId("_MainTex");
+    static const int kMask = PropertyId("_MaskTexture");
+    static const int kGridColor = PropertyId("_GridColor");
+    static const int kGridSize = PropertyId("_GridSize");
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
@@ -275,7 +425,7 @@ void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 draw
     for (MeshRenderer* renderer : engine.World().FindComponents<MeshRenderer>()) {
         if (!renderer->IsActiveAndEnabled() || !camera.SeesLayer(renderer->GetObject().Layer()))
             continue;
-        const auto mesh = renderer->GetMesh();
+        const auto mesh = renderer->DrawnMesh();
         if (!mesh || mesh->Positions().empty() || mesh->SubMeshCount() == 0)
             continue;
         MeshCopy* copy = CopyOf(mesh);
@@ -283,12 +433,7 @@ void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 draw
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         glBindVertexArray(copy->vao);
         for (int s = 0; s < mesh->SubMeshCount(); ++s) {
-            const Material* material = nullptr;
-            if (!renderer->materials.empty()) {
-                const auto index = std::min<std::size_t>(static_cast<std::size_t>(s),
-                                                         renderer->materials.size() - 1);
-                material = renderer->materials[index].Current();
-            }
+            const Material* material = renderer->DrawnMaterial(s);
             Program& program = ProgramFor(material);
             if (!program.Valid())
                 continue;
@@ -303,6 +448,19 @@ void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 draw
                                glm::value_ptr(viewProjection));
             glUniform4f(program.Uniform("uColor"), color.r, color.g, color.b, color.a);
             glUniform1i(program.Uniform("uMainTex"), 0);
+            glUniform1i(program.Uniform("uMask"), 0);
+            if (program.Name() == "PaintedFloor") {
+                const Color grid = material->GetColor(kGridColor, Color::White());
+                glUniform4f(program.Uniform("uGridColor"), grid.r, grid.g, grid.b, grid.a);
+                glUniform1f(program.Uniform("uGridSize"), material->GetFloat(kGridSize));
+                glUniform1f(program.Uniform("uGridHalfWidth"), shaders::kGridHalfWidth);
+                glBindTexture(GL_TEXTURE_2D, targets_->Bind(material->GetTexture(kMask), clear_));
+            } else {
+                glBindTexture(GL_TEXTURE_2D,
+                              material != nullptr
+                                  ? targets_->Bind(material->GetTexture(kMainTex), white_)
+                                  : white_);
+            }
             glUniform3fv(program.Uniform("uLightDirection"), 1, glm::value_ptr(light.direction));
             glUniform3fv(program.Uniform("uLightColor"), 1, glm::value_ptr(light.color));
             glUniform3fv(program.Uniform("uAmbient"), 1, glm::value_ptr(ambient));
@@ -317,6 +475,8 @@ void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 draw
         }
     }
     glBindVertexArray(0);
+    // Particles, trails and lines back to front over the opaque scene.
+    drawCalls_ += effects_->Draw(engine, camera);
     // World canvases in the scene (depth-tested), then the camera's own canvases over it.
     glDisable(GL_SCISSOR_TEST);
     DrawCanvases(&camera, true, drawable);

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/paint/render_target.h"
+#include "engine/ui/camera_target.h"
 #include "engine/ui/draw_list.h"
 #include "engine/window/gl.h"
 
@@ -25,19 +28,23 @@ class Camera;
 
 namespace eng::gl {
 
+class EffectsPass;
 class Program;
+class TargetTextures;
 class UiPass;
 
-class GlPresenter {
+class GlPresenter : public ui::CameraRenderer {
 public:
     explicit GlPresenter(bool glDebug);
-    ~GlPresenter();
+    ~GlPresenter() override;
     GlPresenter(const GlPresenter&) = delete;
     GlPresenter& operator=(const GlPresenter&) = delete;
 
     // Draws the frame into the default framebuffer of `drawable` pixels: the cameras by depth,
     // each followed by its stack (black with no camera).
     void Present(Engine& engine, glm::ivec2 drawable);
+    // `Camera::Render`: the camera into its target now.
+    void RenderNow(ui::Camera& camera) override;
 
     // Figures of the last present.
     std::uint64_t UploadedBytes() const;
@@ -45,7 +52,15 @@ public:
 
 private:
     struct MeshCopy;
+    struct TargetFbo;
+    class Residency;
+    // Draws a camera into its target texture; the target is then newer on the GPU.
+    void RenderToTarget(Engine& engine, ui::Camera& camera);
+    // The CPU store of a target the GPU drew into, read back from its framebuffer.
+    void ReadBack(RenderTarget& target);
     MeshCopy* CopyOf(const std::shared_ptr<const Mesh>& mesh);
+    // The display program a material names; "Lit" for none, a paint kernel, a name no program
+    // has (reported once) or a program that failed to build.
     Program& ProgramFor(const Material* material);
     void DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 drawable, bool stacked);
     // The canvases drawn with `camera` (null: the overlay ones), world canvases or screen ones.
@@ -55,11 +70,17 @@ private:
 
     bool glDebug_;
     std::unique_ptr<Program> lit_;
-    std::unique_ptr<Program> unlit_;
+    std::map<std::string, std::unique_ptr<Program>, std::less<>> programs_;
+    std::set<std::string, std::less<>> unknownPrograms_;
     std::unique_ptr<UiPass> ui_;
+    std::unique_ptr<TargetTextures> targets_;
+    std::unique_ptr<EffectsPass> effects_;
     std::vector<ui::UiCanvasDraw> canvases_;
     GLuint white_ = 0;
+    GLuint clear_ = 0;  // (0, 0, 0, 0): no paint
     std::map<const Mesh*, std::unique_ptr<MeshCopy>> meshes_;
+    std::map<const RenderTarget*, std::unique_ptr<TargetFbo>> fbos_;
+    std::shared_ptr<Residency> residency_;
     std::uint64_t frame_ = 0;
     std::uint64_t uploaded_ = 0;
     int drawCalls_ = 0;

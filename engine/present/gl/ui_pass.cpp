@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/present/gl/gl_program.h"
 #include "engine/present/gl/shaders/ui.glsl.h"
+#include "engine/present/gl/target_textures.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 
@@ -33,7 +34,7 @@ void Sampling(GLint filter) {
 
 }  // namespace
 
-UiPass::UiPass() {
+UiPass::UiPass(TargetTextures* targets) : targets_(targets) {
     ui_ = std::make_unique<Program>("UI", shaders::kUiVertex, shaders::kUiFragment);
     text_ = std::make_unique<Program>("UIText", shaders::kUiVertex, shaders::kUiTextFragment);
     glGenVertexArrays(1, &vao_);
@@ -100,6 +101,8 @@ void UiPass::EndFrame() {
 GLuint UiPass::TextureFor(const std::shared_ptr<ui::Texture>& texture) {
     if (!texture)
         return white_;
+    if (auto* target = dynamic_cast<ui::RenderTargetTexture*>(texture.get()))
+        return targets_ != nullptr ? targets_->Bind(target->Target(), white_) : white_;
     auto* cpu = dynamic_cast<ui::CpuTexture*>(texture.get());
     if (cpu == nullptr || cpu->Width() <= 0 || cpu->Height() <= 0 ||
         cpu->Pixels().size() < static_cast<std::size_t>(cpu->Width()) * cpu->Height() * 4)

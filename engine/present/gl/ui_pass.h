@@ -16,10 +16,12 @@
 namespace eng::gl {
 
 class Program;
+class TargetTextures;
 
 class UiPass {
 public:
-    UiPass();
+    // `targets` serves the raw images that show a paint-device target.
+    explicit UiPass(TargetTextures* targets = nullptr);
     ~UiPass();
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
@@ -77,6 +79,7 @@ private:
     std::size_t vboCapacity_ = 0;
     GLuint white_ = 0;
     std::map<std::uint64_t, TextureCopy> textures_;
+    TargetTextures* targets_;
     std::vector<GLuint> pages_;
     std::map<std::uint64_t, Glyph> glyphs_;
     int shelfX_ = 0;

@@ -15,6 +15,7 @@
 #include "engine/fx/register_fx_types.h"
 #include "engine/fx/render_features.h"
 #include "engine/paint/paint_device.h"
+#include "engine/present/display_shader.h"
 #include "engine/ui/camera.h"
 #include "support/engine_fixture.h"
 
@@ -137,7 +138,9 @@ TEST_F(CameraDrawListTest, ADecalProjectorAndItsFieldsComeFromASceneFile) {
     EXPECT_FLOAT_EQ(decal->projectionDepth, 4.f);
     const eng::Material* m = decal->material.Current();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->ShaderName(), "Decal");
+    const eng::DisplayShader* shader = eng::AsDisplayShader(m->Shader().get());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->Name(), "Decal");
     EXPECT_EQ(m->RenderQueue(), 3000);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/fx/register_fx_types.h"
 #include "engine/fx/trail.h"
+#include "engine/present/display_shader.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -224,6 +225,49 @@ TEST_F(MeshRendererTest, LineRendererFieldsComeFromSceneDataAndItsBoundsFitOnRes
     EXPECT_FALSE(eng::ReadFields(*engine().Types().Of<eng::LineRenderer>(), nullptr,
                                  eng::OrderedJson::parse(R"({"positions": [[1, 2]]})"), &error));
     EXPECT_EQ(error.field.rfind("positions", 0), 0u) << error.field;
+}
+
+TEST_F(MeshRendererTest, MaterialsNameTheirDisplayProgramAlikeInEveryMode) {
+    eng::RegisterFxTypes(engine().Types());
+    const eng::TypeInfo* type = engine().Types().Of<eng::MeshRenderer>();
+    eng::MeshRenderer renderer;
+    eng::FieldError error;
+    ASSERT_TRUE(eng::ReadFields(*type, &renderer, eng::OrderedJson::parse(R"({"materials": [
+        {"shader": "PaintedFloor", "colors": {"_GridColor": [0.5, 0.5, 0.5, 1]}}, {}]})"),
+                                &error))
+        << error.field << ": " << error.what;
+    ASSERT_EQ(renderer.materials.size(), 2u);
+    const auto* shader = eng::AsDisplayShader(renderer.materials[0].Current()->Shader().get());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->Name(), "PaintedFloor");
+    EXPECT_EQ(renderer.materials[1].Current()->Shader(), nullptr);
+    EXPECT_EQ(renderer.DrawnMaterial(5), renderer.materials[1].Current()) << "the last serves on";
+
+    // The name travels back into scene data.
+    eng::OrderedJson out;
+    eng::FieldWriteContext context;
+    context.asset = [](const eng::AssetObject&) { return eng::OrderedJson(); };
+    context.ref = [](eng::WorldItem*) { return std::optional<eng::OrderedJson>(); };
+    std::string why;
+    ASSERT_TRUE(eng::WriteFields(*type, &renderer, &out, context, &why)) << why;
+    EXPECT_EQ(out["materials"][0]["shader"], "PaintedFloor");
+    EXPECT_FALSE(out["materials"][1].contains("shader"));
+
+    // Painting with a display shader paints nothing and says so once.
+    auto target = eng::RenderTarget::Make(
+        {4, 4, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear, false, "painted"});
+    target->Create();
+    const std::vector<eng::PaintSpan> spans = {{0, 0, 4}};
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(shader->Shade(*renderer.materials[0].Current(), *target, spans), 0u);
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 1);
+
+    for (const char* bad :
+         {R"({"materials": [{"shader": 3}]})", R"({"materials": [{"shader": ""}]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(eng::ReadFields(*type, nullptr, eng::OrderedJson::parse(bad), &error));
+        EXPECT_EQ(error.field.rfind("materials/0", 0), 0u) << error.field;
+    }
 }
 
 }  // namespace

@@ -321,13 +321,13 @@ TEST(Material, RenderQueueDefaultsTo2000AndCopiesCarryIt) {
 TEST(RenderTarget, WrapAndDepthAreRecorded) {
     TargetDesc d{8, 8, TargetFormat::Rgba8, TargetFilter::Bilinear, false, "d"};
     EXPECT_EQ(d.wrap, TargetWrap::Clamp);
-    EXPECT_EQ(d.depthBits, 0);
+    EXPECT_EQ(d.depth, TargetDepth::None);
     d.wrap = TargetWrap::Repeat;
-    d.depthBits = 24;
+    d.depth = TargetDepth::Depth24;
     auto t = RenderTarget::Make(d);
     ASSERT_TRUE(t->Create());
     EXPECT_EQ(t->Desc().wrap, TargetWrap::Repeat);
-    EXPECT_EQ(t->Desc().depthBits, 24);
+    EXPECT_EQ(t->Desc().depth, TargetDepth::Depth24);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "engine/present/display_shader.h"
 #include "tests/game/content/shipped_package.h"
 
 namespace {
@@ -50,7 +51,9 @@ TEST_F(ShippedBrawl, OneCircleAtTheOriginDrawsIntoAProjectorCoveringRow102sOuter
     EXPECT_LT(top - decal->projectionDepth, 0.f);
     const eng::Material* m = decal->material.Current();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->ShaderName(), "Decal");
+    const eng::DisplayShader* shader = eng::AsDisplayShader(m->Shader().get());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->Name(), "Decal");
     EXPECT_EQ(m->RenderQueue(), circle.poisonRenderQueue);
     EXPECT_EQ(m->GetTexture(eng::PropertyId(circle.decalTextureName)), circle.PoisonTexture());
     for (const auto& m : logs().messages)

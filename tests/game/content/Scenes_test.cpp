@@ -23,12 +23,16 @@
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/fx/lighting.h"
+#include "engine/fx/material_slot.h"
+#include "engine/fx/mesh_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
+#include "engine/present/display_shader.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
@@ -355,6 +359,52 @@ TEST_F(ShippedScenes, EachMatchScenesMeshHoldsEverySpawnPointAndJoinsEveryPair) 
         }
     }
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+TEST_F(ShippedScenes, EachMatchSceneDrawsItsWallsItsSunAndItsPaintedFloor) {
+    const auto rows = Rows("TbScene");
+    for (int row : {2, 3, 4, 5}) {
+        std::string name;
+        for (const auto& r : rows)
+            if (r["Id"] == row)
+                name = r["Name"];
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(LoadScene(name));
+        Step(2);  // the paint surface makes its textures at its first frame
+        eng::GameObject* walls = world().Find("Walls");
+        ASSERT_NE(walls, nullptr);
+        for (auto* t : walls->GetTransform().Children()) {
+            const std::string& wall = t->GetObject().Name();
+            auto* renderer = t->GetObject().GetComponent<eng::MeshRenderer>();
+            ASSERT_NE(renderer, nullptr) << wall;
+            ASSERT_NE(renderer->DrawnMesh(), nullptr) << wall;
+            const eng::Material* material = renderer->DrawnMaterial(0);
+            ASSERT_NE(material, nullptr) << wall;
+            const eng::Color want = wall.rfind("Cover_", 0) == 0
+                                        ? eng::Color{0.62f, 0.50f, 0.42f, 1}
+                                        : eng::Color{0.55f, 0.58f, 0.66f, 1};
+            EXPECT_EQ(material->GetColor(eng::MainColorProperty()), want) << wall;
+        }
+        eng::GameObject* sun = world().Find("Sun");
+        ASSERT_NE(sun, nullptr);
+        auto* light = sun->GetComponent<eng::Light>();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->kind, eng::LightKind::Directional);
+        EXPECT_LT(sun->GetTransform().Forward().y, -0.5f) << "shining down";
+
+        const auto floors = AllNamed(world(), "PaintFloor");
+        ASSERT_EQ(floors.size(), 1u);
+        auto* floor = floors.front()->GetComponent<eng::MeshRenderer>();
+        ASSERT_NE(floor, nullptr) << "the paint floor's renderer is an engine mesh renderer";
+        const eng::Material* painted = floor->DrawnMaterial(0);
+        ASSERT_NE(painted, nullptr);
+        const auto* shader = eng::AsDisplayShader(painted->Shader().get());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->Name(), "PaintedFloor");
+        EXPECT_FLOAT_EQ(painted->GetFloat(eng::PropertyId("_GridSize")), 1.f);
+        EXPECT_NE(painted->GetTexture(eng::PropertyId("_MaskTexture")), nullptr)
+            << "the paint surface set its mask on the drawn material";
+    }
 }
 
 TEST_F(ShippedScenes, ThePatrolPointsOfTheSplashAndBrawlLieOnTheMeshClearOfWalls) {

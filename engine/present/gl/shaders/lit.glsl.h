@@ -37,7 +37,10 @@ uniform float uFlash;
 uniform float uFlashSmooth;
 out vec4 outColor;
 void main() {
+    // Lit on the side in view, whichever way the mesh winds.
     vec3 n = normalize(vNormal);
+    if (dot(n, uCameraPosition - vWorld) < 0.0)
+        n = -n;
     vec4 albedo = uColor * texture(uMainTex, vUv);
     float facing = max(dot(n, -uLightDirection), 0.0);
     vec3 lit = albedo.rgb * min(uAmbient + uLightColor * facing, vec3(1.0));

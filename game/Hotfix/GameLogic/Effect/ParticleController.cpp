@@ -130,11 +130,6 @@ int Groups(int n, int per) {
 
 }  // namespace
 
-RenderTargetTexture::RenderTargetTexture(eng::TargetPtr target)
-    : eng::ui::Texture(target ? target->Name() : std::string(), target ? target->Width() : 0,
-                       target ? target->Height() : 0, Kind::RenderTarget),
-      target_(std::move(target)) {}
-
 eng::ProgramPtr ParticleController::MakeUpdaterProgram() {
     auto program = std::make_shared<eng::ComputeProgram>("ParticleUpdater");
     program->AddKernel("UpdateParticles", UpdateParticles);

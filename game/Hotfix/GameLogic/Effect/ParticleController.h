@@ -16,15 +16,7 @@
 
 namespace Marrowfen::Quillory {
 
-// A render target of the paint device shown by a raw image.
-class RenderTargetTexture : public eng::ui::Texture {
-public:
-    explicit RenderTargetTexture(eng::TargetPtr target);
-    const eng::TargetPtr& Target() const { return target_; }
-
-private:
-    eng::TargetPtr target_;
-};
+using RenderTargetTexture = eng::ui::RenderTargetTexture;
 
 // Screen-space particles drawn by two compute programs into a screen-sized texture that the
 // raw image on the same object shows.

@@ -7,28 +7,38 @@
 #include "engine/assets/asset_handle.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
+#include "engine/fx/mesh_renderer.h"
 #include "engine/paint/material.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh.h"
 
 namespace Marrowfen::Quillory {
 
-// The mesh drawn by a paintable surface and its material. The engine has no mesh renderer
-// component yet; this keeps what painting needs of one: the mesh (sub-mesh 0 is painted) and a
-// per-object copy of the shared material, made on first access.
-class PaintMeshRenderer : public eng::Component {
+// The engine's mesh renderer on a paintable surface: painting reads the mesh (sub-mesh 0 is
+// painted) and writes a per-object copy of the shared material, made on first access; the
+// presenter draws both. Scene data: "mesh" (the mesh asset) and "materials" (the first is the
+// shared material), taken when the renderer wakes.
+class PaintMeshRenderer : public eng::MeshRenderer {
 public:
     std::shared_ptr<const eng::Mesh> mesh;
     std::shared_ptr<const eng::Material> sharedMaterial;
-    // Scene data: the mesh asset, taken when the renderer wakes.
-    eng::AssetObject meshAsset;
 
     void OnWake() override {
         if (!mesh)
             mesh = meshAsset.As<eng::Mesh>();
+        if (!sharedMaterial)
+            sharedMaterial = SharedMaterial();
+    }
+
+    std::shared_ptr<const eng::Mesh> DrawnMesh() const override { return mesh ? mesh : GetMesh(); }
+    const eng::Material* DrawnMaterial(int) const override {
+        return ownMaterial_ ? ownMaterial_.get() : sharedMaterial.get();
     }
 
     eng::Material& OwnMaterial() {
+        // The scene's material counts even before the renderer woke.
+        if (!sharedMaterial)
+            sharedMaterial = SharedMaterial();
         if (!ownMaterial_)
             ownMaterial_ = sharedMaterial ? std::make_shared<eng::Material>(*sharedMaterial)
                                           : std::make_shared<eng::Material>(nullptr);

@@ -8,6 +8,8 @@
 #include "Hotfix/GameLogic/Paint/TextureColorReader.h"
 #include "Hotfix/GameLogic/Paint/UVTextureReader.h"
 #include "engine/assets/field_io.h"
+#include "engine/fx/material_slot.h"
+#include "engine/fx/register_fx_types.h"
 #include "engine/paint/png_io.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh_io.h"
@@ -30,8 +32,15 @@ void RegisterPaintTypes(eng::TypeRegistry& types) {
     auto& shapes = eng::RegisterListType<PaintShapeConfig>(
         types, "Marrowfen.Quillory.PaintShapeConfigList", K::Struct, &shape);
 
+    eng::RegisterFxTypes(types);
+    using Slots = std::vector<eng::MaterialSlot> PaintMeshRenderer::*;
     types.Register<PaintMeshRenderer>("Marrowfen.Quillory.PaintMeshRenderer")
-        .Field("mesh", &PaintMeshRenderer::meshAsset, K::Custom, &asset);
+        .Base<eng::MeshRenderer>()
+        .Field("mesh",
+               static_cast<eng::AssetObject PaintMeshRenderer::*>(&eng::MeshRenderer::meshAsset),
+               K::Custom, &asset)
+        .Field("materials", static_cast<Slots>(&eng::MeshRenderer::materials), K::List,
+               eng::RegisterMaterialTypes(types).slotList);
     types.Register<Paintable>("Marrowfen.Quillory.Paintable")
         .Field("PaintId", &Paintable::PaintId, K::Int)
         .Field("extendsIslandOffset", &Paintable::extendsIslandOffset, K::Float);

@@ -67,7 +67,7 @@ void PoisonCircleToRT::CreateRT() {
         rt_->Release();
     eng::TargetDesc desc{rtWidth, rtHeight, rtFormat, rtFilterMode, false, kListName};
     desc.wrap = rtWrapMode;
-    desc.depthBits = 24;
+    desc.depth = eng::TargetDepth::Depth24;
     rt_ = eng::RenderTarget::Make(desc);
     rt_->Create();  // transparent black
     if (logRenderStatus)

@@ -92,7 +92,7 @@ TEST_F(CaptureTest, TheListIsAttachedOnceRunsEachPresentAndIsRebuiltAfterAMove) 
     ASSERT_NE(rt, nullptr);
     EXPECT_EQ(rt->Width(), 1024);
     EXPECT_EQ(rt->Height(), 1024);
-    EXPECT_EQ(rt->Desc().depthBits, 24);
+    EXPECT_EQ(rt->Desc().depth, eng::TargetDepth::Depth24);
     EXPECT_EQ(rt->Desc().wrap, eng::TargetWrap::Clamp);
     EXPECT_TRUE(logs().Contains(eng::LogType::Log, "RT创建成功：1024x1024"));
     const auto lists = camera->DrawListsAt(eng::RenderPassPoint::AfterOpaque);
