@@ -12,6 +12,7 @@
 #include "Hotfix/Timeline/register_hub_timeline_types.h"
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
+#include "Hotfix/UI/Logic/register_combat_screen_types.h"
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/UI/Logic/register_match_screen_types.h"
@@ -65,4 +66,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterEffectTypes(types);
     Marrowfen::Quillory::RegisterEffectComponentTypes(types);
     Marrowfen::Quillory::RegisterPatrolPointTypes(types);
+    Hotfix::UI::RegisterCombatScreenTypes(types);
 }

@@ -7,6 +7,7 @@
 #include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
+#include "Hotfix/UI/Logic/register_combat_screen_types.h"
 #include "engine/core/type_registry.h"
 
 namespace Marrowfen::Quillory {
@@ -27,6 +28,8 @@ void RegisterGameModeTypes(eng::TypeRegistry& types) {
         .Field("NormalRoot", &KpBulletLogicAgent::NormalRoot, K::ObjectRef)
         .Field("VariantRoot", &KpBulletLogicAgent::VariantRoot, K::ObjectRef)
         .Field("CameraShakeId", &KpBulletLogicAgent::CameraShakeId, K::Int);
+    // The match scenes open these first.
+    Hotfix::UI::RegisterCombatScreenTypes(types);
     Hotfix::UI::RegisterPlaceholderScreenTypes(types);
 }
 

@@ -15,10 +15,8 @@ void RegisterOnce(eng::TypeRegistry& types, const char* fullName) {
 }  // namespace
 
 void RegisterPlaceholderScreenTypes(eng::TypeRegistry& types) {
-    RegisterOnce<UICombatMain>(types, "Hotfix.UI.UICombatMain");
     RegisterOnce<UICombatGuide>(types, "Hotfix.UI.UICombatGuide");
     RegisterOnce<UICombatArena>(types, "Hotfix.UI.UICombatArena");
-    RegisterOnce<UICombatBrawl>(types, "Hotfix.UI.UICombatBrawl");
 }
 
 }  // namespace Hotfix::UI

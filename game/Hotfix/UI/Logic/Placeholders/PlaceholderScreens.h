@@ -11,10 +11,8 @@ class TypeRegistry;
 namespace Hotfix::UI {
 
 // The first screen of each match scene row.
-class UICombatMain : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatGuide : public KpTinyGameGUI::Runtime::UIScreen {};
 class UICombatArena : public KpTinyGameGUI::Runtime::UIScreen {};
-class UICombatBrawl : public KpTinyGameGUI::Runtime::UIScreen {};
 
 // Registers them under "Hotfix.UI.<name>", so screen managers open them by name; classes
 // already registered are left as they are.
