@@ -50,6 +50,10 @@ protected:
                    std::vector<F::RoleLevel>{profile_test::LevelRow(1001001, 0),
                                              profile_test::LevelRow(1002001, 0),
                                              profile_test::LevelRow(1003001, 0)});
+        // Item 5 is the ad-free item.
+        tables.Put("ferrowick_tbitem",
+                   std::vector<F::Item>{profile_test::ItemRow(1, F::ItemType::Money),
+                                        profile_test::ItemRow(5, F::ItemType::ADS, 1)});
         auto& data = Load();
         auto config = std::make_shared<::GameConfig>(*data.GameConfig);
         config->CombatMaxTime = 181.5f;
