@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/input/screen_controls.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 
@@ -345,6 +346,21 @@ TEST_F(CombatMain, ForbiddenOperationTogglesTheThreeControls) {
         EXPECT_EQ(c.diveButton->Enabled(), !forbid);
         EXPECT_EQ(c.skillStick->Enabled(), !forbid);
     }
+}
+
+TEST_F(CombatMain, ADiveHeldWhenForbiddenStaysReleasedAfterTheReenableUntilANewPress) {
+    auto& s = StartFight();
+    auto* dive = s.Controls().diveButton;
+    eng::ui::PointerEventData finger;
+    finger.pointerId = 3;
+    dive->OnPointerDown(finger);
+    EXPECT_TRUE(dive->IsHeld());
+    EventCenter::Instance().SendEvent<bool>(EventId::ForbidCombatOperation, true);
+    EXPECT_FALSE(dive->IsHeld());
+    EventCenter::Instance().SendEvent<bool>(EventId::ForbidCombatOperation, false);
+    EXPECT_FALSE(dive->IsHeld()) << "the finger still down is no new press";
+    dive->OnPointerDown(finger);
+    EXPECT_TRUE(dive->IsHeld());
 }
 
 TEST_F(CombatMain, SkillControlAndCooldownsFollowTheRoleAndTheTuning) {
