@@ -16,6 +16,7 @@
 #include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/Common/register_ui_common_types.h"
 #include "Hotfix/UI/Logic/register_guide_arena_screen_types.h"
+#include "Hotfix/UI/Logic/register_combat_screen_types.h"
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/UI/Logic/register_match_screen_types.h"
@@ -73,4 +74,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterTrapAndCircleTypes(types);
     Marrowfen::Quillory::RegisterGuideMatchTypes(types);
     Hotfix::UI::RegisterGuideArenaScreenTypes(types);
+    Hotfix::UI::RegisterCombatScreenTypes(types);
 }

@@ -25,6 +25,7 @@
 #include "engine/prefs/preferences.h"
 #include "engine/timeline/timeline_player.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "engine/ui/texture.h"
@@ -387,6 +388,29 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
                 });
         }
     }
+    // A finger held on a widget for a stretch of game time: down through hit testing, the
+    // frames stepped, then up where it is.
+    script.RegisterVerb("hold", [&script, stop](eng::ui::Driver& driver,
+                                                const std::vector<std::string>& args) {
+        if (args.size() != 2)
+            throw eng::ui::DriverError("usage: hold PATH DURATION");
+        double seconds = 0.0;
+        try {
+            seconds = WaitSeconds(args[1]);
+        } catch (const eng::ui::DriverError&) {
+            throw eng::ui::DriverError(fmt::format("bad duration \"{}\"", args[1]));
+        }
+        constexpr int kHoldPointer = 9;
+        eng::GameObject& hit = driver.PressAt(args[0], kHoldPointer);
+        script.Print(fmt::format("input: pointer {} held on {}", kHoldPointer,
+                                 eng::ui::Driver::PathOf(hit)));
+        eng::Engine* engine = eng::Engine::Current();
+        const double until = engine->Clock().Time() + seconds;
+        while (engine->Clock().Time() < until && !engine->IsQuitRequested() && !(stop && stop()))
+            driver.Step();
+        auto& pointers = eng::ui::PointerInput::Instance();
+        pointers.Up(pointers.Position(kHoldPointer), kHoldPointer);
+    });
     // The runner's own waits for a widget, which also end when the run does.
     for (const bool shown : {true, false}) {
         const std::string verb = shown ? "wait-shown" : "wait-hidden";

@@ -1452,3 +1452,55 @@ TEST_F(FerrowickApp, TheArenaStartsItsFightOnceAndItsDummiesNeverDie) {
     EXPECT_FALSE(Has(r.out, "death:")) << r.out;
     EXPECT_TRUE(Has(r.out, " 0 errors")) << r.out;
 }
+
+// The splash match's screens as a player meets them: the side's role icons, the controls, two
+// kills in the feed with the double banner, then the pause screen with a volume change and the
+// resume, which finds the countdown where the pause left it.
+TEST_F(FerrowickApp, TheSplashScreensShowTheMatchAndPauseIt) {
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/splash-screens.script").string();
+    const Outcome r =
+        RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "7", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"sprite Spr_Role_Icon_1001", "sprite Spr_Role_Icon_1002", "sprite Spr_Role_Icon_1003",
+         "input: move (0.00, 1.00)", "VictimName1: text", "VictimName2: text", "TextDouble",
+         "screen opened: UICombatSettings", "ImgRoleIcon: sprite Spr_Role_Icon_", "slider 0.8",
+         "expect-pref: SFX_Volume is 0", "screen closed: UICombatSettings",
+         "match result: mode splash", "screen closed: UICombatMain", "script done"}))
+        << r.out;
+    // The countdown stood still through the pause.
+    const auto first = r.out.find("TextLeftTime: text ");
+    const auto second = r.out.find("TextLeftTime: text ", first + 1);
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first),
+              r.out.substr(second, r.out.find('\n', second) - second));
+    EXPECT_NE(r.out.find(", 0 errors"), std::string::npos) << r.out;
+}
+
+// The brawl's count of fighters standing, a pause and resume, and leaving for the main city; then
+// a splash match left through the pause screen.
+TEST_F(FerrowickApp, TheInMatchScreensCountTheBrawlAndLeadBackThroughThePause) {
+    const struct {
+        const char* script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"brawl-screens.script",
+         {"screen opened: UICombatBrawl", "TextPlayersLeftNum is \"8\"",
+          "TextPlayersLeftNum is \"6\"", "screen opened: UICombatSettings",
+          "screen closed: UICombatSettings", "expect-shown", "game mode: Brawl -> MainCity",
+          "screen opened: UIMainCityMain", "script done"}},
+        {"splash-exit.script",
+         {"screen opened: UICombatMain", "screen opened: UICombatSettings",
+          "screen closed: UICombatSettings", "game mode: Combat -> MainCity",
+          "screen opened: UIMainCityMain", "script done"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = RunOnData({"--headless", "--pref", "CombatGuideOver=1", "--seed", "7",
+                                     "--script", InstalledScript(c.script)});
+        ASSERT_EQ(r.status, 0) << c.script << r.out << r.err;
+        EXPECT_TRUE(InOrder(r.out, c.lines)) << c.script << r.out;
+        EXPECT_NE(r.out.find(", 0 errors"), std::string::npos) << c.script << r.out;
+    }
+}

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/timeline/register_timeline_types.h"
 #include "engine/timeline/timeline.h"
 #include "engine/timeline/timeline_player.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/driver.h"
+#include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_box.h"
+#include "engine/ui/register_ui_types.h"
 #include "tests/support/engine_fixture.h"
 
 namespace HV = Marrowfen::Quillory::HeadlessVerbs;
@@ -102,6 +108,60 @@ TEST_F(HeadlessVerbs, TimelinePrintsThePlayersStateAndFailsWhenTheClipIsNotIn) {
             EXPECT_EQ(lines.front(), c.out);
         } else {
             EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
+TEST_F(HeadlessVerbs, HoldKeepsAFingerOnTheWidgetForTheGameTimeAndFailsOnBadInput) {
+    eng::ui::RegisterUiTypes(engine().Types());
+    eng::ui::SetScreenSize({1920, 1080});
+    auto& canvas = world().CreateObject("Canvas");
+    canvas.AddComponent<eng::ui::Canvas>();
+    canvas.AddComponent<eng::ui::CanvasHitTester>();
+    auto& pad = world().CreateObject("Pad", &canvas.GetTransform());
+    eng::ui::BoxOf(pad).SetSizeDelta({200, 200});
+    pad.AddComponent<eng::ui::Image>();
+    auto& under = world().CreateObject("Under", &canvas.GetTransform());
+    eng::ui::BoxOf(under).SetSizeDelta({200, 200});
+    eng::ui::BoxOf(under).SetAnchoredPosition({600, 0});
+    under.AddComponent<eng::ui::Image>();
+    auto& cover = world().CreateObject("Cover", &canvas.GetTransform());
+    eng::ui::BoxOf(cover).SetSizeDelta({400, 400});
+    eng::ui::BoxOf(cover).SetAnchoredPosition({600, 0});
+    cover.AddComponent<eng::ui::Image>();
+    Step();
+    struct Case {
+        const char* line;
+        int status;
+        const char* error;
+        double seconds;  // game time the verb took at least
+    };
+    const Case cases[] = {
+        {"hold Canvas/Pad 0.5", 0, "", 0.5},
+        {"hold Canvas/Pad 0.25s", 0, "", 0.25},
+        {"hold Canvas/Pad soon", 1, "s:1: bad duration \"soon\"", 0.0},
+        {"hold Canvas/Pad -1", 1, "s:1: bad duration \"-1\"", 0.0},
+        {"hold Canvas/Nowhere 0.5", 1, "s:1: ", 0.0},
+        {"hold Canvas/Under 0.5", 1, "s:1: ", 0.0},
+        {"hold Canvas/Pad", 1, "s:1: usage: hold PATH DURATION", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        eng::ui::Driver driver(engine());
+        eng::ui::Script script(driver);
+        std::vector<std::string> lines;
+        script.SetOutput([&lines](const std::string& line) { lines.push_back(line); });
+        HV::Register(script);
+        const double before = clock().Time();
+        EXPECT_EQ(script.Run(c.line, "s"), c.status);
+        EXPECT_NE(script.Error().find(c.error), std::string::npos) << script.Error();
+        EXPECT_GE(clock().Time() - before + 1e-9, c.seconds);
+        EXPECT_LT(clock().Time() - before, c.seconds + 0.1);
+        EXPECT_FALSE(eng::ui::PointerInput::Instance().IsPressed(9)) << "the finger is lifted";
+        if (c.status == 0) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.front().find("input: pointer 9 held on Canvas/Pad"), std::string::npos)
+                << lines.front();
         }
     }
 }

@@ -121,6 +121,11 @@ TEST_F(MainCityScreens, EveryAnimatorEventOfEveryTemplateReachesAHandlerOnItsObj
     for (const std::string& name : Templates()) {
         eng::GameObject* root = OnCanvas(name);
         ASSERT_NE(root, nullptr) << name;
+        // Animators of objects hidden at open take their graph when first woken.
+        for (eng::Animator* animator : root->GetComponentsInChildren<eng::Animator>(true))
+            for (eng::Transform* t = &animator->GetObject().GetTransform(); t != nullptr;
+                 t = t->Parent())
+                t->GetObject().SetActive(true);
         for (eng::Animator* animator : root->GetComponentsInChildren<eng::Animator>(true)) {
             ASSERT_NE(animator->Graph(), nullptr) << name << ": " << animator->GetObject().Name();
             for (const auto& layer : animator->Graph()->layers)

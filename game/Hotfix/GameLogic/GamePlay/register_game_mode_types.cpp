@@ -6,7 +6,8 @@
 #include "Hotfix/GameLogic/Combat/View/Role03SkillTrigger.h"
 #include "Hotfix/GameLogic/Combat/register_combat_types.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
-#include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
+#include "Hotfix/UI/Logic/register_combat_screen_types.h"
+#include "Hotfix/UI/Logic/register_guide_arena_screen_types.h"
 #include "engine/core/type_registry.h"
 
 namespace Marrowfen::Quillory {
@@ -27,7 +28,9 @@ void RegisterGameModeTypes(eng::TypeRegistry& types) {
         .Field("NormalRoot", &KpBulletLogicAgent::NormalRoot, K::ObjectRef)
         .Field("VariantRoot", &KpBulletLogicAgent::VariantRoot, K::ObjectRef)
         .Field("CameraShakeId", &KpBulletLogicAgent::CameraShakeId, K::Int);
-    Hotfix::UI::RegisterPlaceholderScreenTypes(types);
+    // The match scenes open these first.
+    Hotfix::UI::RegisterCombatScreenTypes(types);
+    Hotfix::UI::RegisterGuideArenaScreenTypes(types);
 }
 
 }  // namespace Marrowfen::Quillory

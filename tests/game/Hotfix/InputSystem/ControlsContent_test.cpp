@@ -54,19 +54,53 @@ TEST(ControlsContent, TheInMatchControlsCarryTheirComponents) {
          {"eng.input.ScreenStick", "Marrowfen.Quillory.SkillJoyPressHandle"}},
         {"NegoRole03Skill/NegoRole03SkillJoy/NegoRole03SkillJoyCdMask", {}},
         {"NegoRole03Skill/ImgRole03SkillCdProg", {}},
+        {"NegoPCMove/NegoPCMoveJoy", {"eng.input.ScreenStick"}},
+        {"NegoPCShot/NegoPCShotJoy",
+         {"eng.input.ScreenStick", "Marrowfen.Quillory.ShotJoyPressHandle"}},
     };
     for (const auto& [path, types] : want) {
         ASSERT_TRUE(objects.count(path)) << path;
         for (const std::string& type : types)
             EXPECT_TRUE(objects[path].count(type)) << path << " lacks " << type;
     }
+}
+
+// The node of that name among the children, or null.
+const Json* ChildNamed(const Json& node, const std::string& name) {
+    const auto children = node.find("children");
+    if (children == node.end())
+        return nullptr;
+    for (const Json& child : *children)
+        if (child.value("name", "") == name)
+            return &child;
+    return nullptr;
+}
+
+// Every in-match template carries the controls: the reference's objects with their component
+// types under its combat group (or, still, the reference nested whole).
+TEST(ControlsContent, EveryInMatchTemplateCarriesTheReferenceControls) {
+    const Json t = Read(Content() / "Bundles/UI/Controls/CombatControls.template.json");
+    std::map<std::string, std::set<std::string>> reference;
+    Collect(t["objects"][0], "", reference);
+    reference.erase("");
     for (const char* screen : {"UICombatMain", "UICombatBrawl", "UICombatArena", "UICombatGuide"}) {
+        SCOPED_TRACE(screen);
         const Json s =
             Read(Content() / "Bundles/UI/Prefabs" / (std::string(screen) + ".template.json"));
-        bool included = false;
-        for (const Json& child : s["objects"][0].value("children", Json::array()))
-            included = included || child.value("template", "") == "CombatControls";
-        EXPECT_TRUE(included) << screen;
+        const Json& root = s["objects"][0];
+        bool nested = false;
+        for (const Json& child : root.value("children", Json::array()))
+            nested = nested || child.value("template", "") == "CombatControls";
+        if (nested)
+            continue;
+        const Json* combat = ChildNamed(root, "NegoCombat");
+        ASSERT_NE(combat, nullptr);
+        std::map<std::string, std::set<std::string>> objects;
+        Collect(*combat, "", objects);
+        for (const auto& [path, types] : reference) {
+            ASSERT_TRUE(objects.count(path)) << path;
+            EXPECT_EQ(objects[path], types) << path;
+        }
     }
 }
 

@@ -9,7 +9,6 @@
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/GamePlay/register_game_mode_types.h"
 #include "Hotfix/UI/Base/UIEventDefine.h"
-#include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "engine/core/errors.h"
 #include "tests/game/Hotfix/GameLogic/Base/ProfileFixture.h"
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Hotfix/ChannelSdkMgr.h"
-#include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/UITrophy/SkinTipLinkParams.h"
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
@@ -68,7 +67,6 @@ public:
         mgr.GameConfig = config;
         Load();
         eng::ui::RegisterUiTypes(engine().Types());
-        Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
         Hotfix::UI::RegisterMatchScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
         Listen<UIEventDefine::CloseUI>([this](const auto& m) {

@@ -9,7 +9,6 @@
 #include "Hotfix/AnalyticsAgent.h"
 #include "Hotfix/GameLogic/Base/SignDateData.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
-#include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "Hotfix/UI/Logic/UIMainCityObtainCountdownReward/UICountdownReward.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/Logic/register_main_city_menu_types.h"
@@ -116,7 +115,6 @@ public:
                                               Cfg(1008, {3, 5000}), Cfg(1009, surpriseRow)});
         Load();
         eng::ui::RegisterUiTypes(engine().Types());
-        Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
         Hotfix::UI::RegisterMatchScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityMenuTypes(engine().Types());

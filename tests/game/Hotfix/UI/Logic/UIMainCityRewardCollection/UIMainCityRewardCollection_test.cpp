@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Hotfix/UI/Logic/Placeholders/PlaceholderScreens.h"
 #include "Hotfix/UI/Logic/UIGain/UIGainData.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/RewardCollectionParams.h"
 #include "Hotfix/UI/Logic/UIMainCityRewardCollection/UIRewardCollectionItem.h"
@@ -76,7 +75,6 @@ public:
         GameDataMgr::Instance().LWData.emplace().WinTimes = 5;
         eng::ui::SetScreenSize({1920, 1080});
         eng::ui::RegisterUiTypes(engine().Types());
-        Hotfix::UI::RegisterPlaceholderScreenTypes(engine().Types());
         Hotfix::UI::RegisterMatchScreenTypes(engine().Types());
         Hotfix::UI::RegisterMainCityScreenTypes(engine().Types());
         Listen<UIEventDefine::CloseUI>(
