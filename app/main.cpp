@@ -26,6 +26,7 @@
 #include "engine/assets/asset_system.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/core/version.h"
@@ -48,6 +49,8 @@ namespace {
 using ferrowick::kExitOk;
 using ferrowick::kExitUsage;
 constexpr int kExitStartupFailed = ferrowick::kExitFailed;
+// Sound events the null backend keeps (the newest).
+constexpr std::size_t kKeptSoundEvents = 1024;
 
 // "~/..." for paths under the home folder, as people write them.
 std::string DisplayPath(const std::string& path) {
@@ -157,6 +160,10 @@ int RunGame(eng::RunSettings run, const eng::DeviceConfig& device, const eng::Se
         return kExitStartupFailed;
     }
     engine->Logs().SetConsoleLevel(console);
+    // Nothing in the executable reads the null sound backend's record: keep only its newest
+    // events, so a long run's memory does not grow with every sound played.
+    if (auto* sound = dynamic_cast<eng::NullAudioBackend*>(&engine->Audio()))
+        sound->SetKeepLimit(kKeptSoundEvents);
     std::atomic<int> errors{0};
     auto errorCount = engine->Logs().SubscribeAnyThread([&errors](const eng::LogMessage& m) {
         if (CountsAsError(m.type)) {

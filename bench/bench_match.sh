@@ -5,11 +5,15 @@
 #   bench_match.sh memory EXE [N]
 #       N whole battles (default 20) in one process with leave-match between them: the resident
 #       memory after the first and after the last, and the growth.
+#   bench_match.sh bots EXE [SEED]
+#       one 100-s splash match (seed SEED, default 11) played twice in one process, first by
+#       the five real bots and then by the harness bot in their seats: each one's mean and p99
+#       frame time, their ratio and the bots' cost per frame.
 # Run it pinned to one core (taskset -c 0 bench/bench_match.sh ...) on a quiet machine.
 set -euo pipefail
 
 usage() {
-    echo "usage: bench_match.sh seeds|memory EXE [N]" >&2
+    echo "usage: bench_match.sh seeds|memory|bots EXE [N]" >&2
     exit 64
 }
 
@@ -70,6 +74,27 @@ memory)
     wait "$pid" || { echo "bench_match.sh: the run failed" >&2; exit 1; }
     [[ -n "$first" && -n "$last" ]] || { echo "bench_match.sh: no match ended" >&2; exit 1; }
     echo "matches $n, resident after the first ${first} KiB, after the last ${last} KiB, growth $((last - first)) KiB"
+    ;;
+bots)
+    seed="${count:-11}"
+    script="$work/bots.script"
+    roles="roles=1001,1002,1005,1001,1002,1005"
+    printf '0 %s bot\n' 2 3 4 5 6 >"$work/harness-bots.input"
+    sed -n '/^start-match/q;p' "$scripts/bots-splash.script" >"$script"
+    printf 'start-match splash %s\nwait-match-end 300s\nleave-match\nwait-scene-ready 60s\n' \
+        "$roles" >>"$script"
+    printf 'start-match splash %s input=harness-bots.input\nwait-match-end 300s\nquit\n' \
+        "$roles" >>"$script"
+    out="$( (exec "$exe" --headless --data-dir "$(mktemp -d -p "$work")" --pref CombatGuideOver=1 \
+        --seed "$seed" --match-timing --seconds 900 --script "$script") 2>&1)" ||
+        { echo "$out" | tail -5 >&2; echo "bench_match.sh: the run failed" >&2; exit 1; }
+    results="$(echo "$out" | grep 'match result: ')"
+    [[ "$(echo "$results" | wc -l)" -eq 2 ]] || { echo "bench_match.sh: two matches expected" >&2; exit 1; }
+    echo "$results" | sed 's/.*match result: //'
+    echo "$results" | sed -n 's/.*frames \([0-9]*\),.*p99 \([0-9.]*\) ms.*mean \([0-9.]*\) ms.*/\1 \2 \3/p' |
+        awk 'NR == 1 { f1 = $1; p1 = $2; m1 = $3 } NR == 2 { f2 = $1; p2 = $2; m2 = $3 }
+             END { printf "bots: mean %.4f ms, p99 %.3f ms (%d frames); harness bot: mean %.4f ms, p99 %.3f ms (%d frames); ratio %.3f, bots cost %.1f us a frame\n",
+                   m1, p1, f1, m2, p2, f2, m1 / m2, (m1 - m2) * 1000 }'
     ;;
 *)
     usage

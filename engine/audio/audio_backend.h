@@ -40,14 +40,22 @@ public:
 
 class NullAudioBackend : public AudioBackend {
 public:
-    void OnAudioEvent(const AudioEvent& event) override { events_.push_back(event); }
+    void OnAudioEvent(const AudioEvent& event) override;
 
+    // The events kept, oldest first: every one, or with a limit at least the newest `limit`
+    // (a long run's record stays bounded).
     const std::vector<AudioEvent>& Events() const { return events_; }
     std::size_t Count(AudioEventKind kind, std::string_view clip = {}) const;
     void Clear() { events_.clear(); }
+    // 0 (the default) keeps every event.
+    void SetKeepLimit(std::size_t limit);
+    std::size_t KeepLimit() const { return limit_; }
 
 private:
+    void Trim();
+
     std::vector<AudioEvent> events_;
+    std::size_t limit_ = 0;
 };
 
 }  // namespace eng

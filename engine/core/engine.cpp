@@ -10,6 +10,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/camera/virtual_camera_system.h"
 #include "engine/core/errors.h"
+#include "engine/core/part_clock.h"
 #include "engine/debuggui/debug_gui.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/render_features.h"
@@ -226,7 +227,10 @@ void Engine::Step() {
     RunLogged([this] { input_->Update(clock_.UnscaledTime()); });
     while (clock_.BeginFixedStep()) {
         world_->RunFixedStep();
-        RunLogged([this] { physics_->StepTriggers(); });
+        RunLogged([this] {
+            PartScope part(PartClock::Triggers);
+            physics_->StepTriggers();
+        });
         RunPhaseHooks(FramePhase::AfterFixedStep);
         scheduler_->RunTiming(Timing::Fixed);
         scheduler_->RunRoutines(RoutineWait::Kind::FixedStep);
@@ -239,12 +243,21 @@ void Engine::Step() {
     if (assets_ && clock_.FrameCount() > assetsMadeInFrame_)
         RunLogged([this] { assets_->Update(); });
     scheduler_->RunRoutines(RoutineWait::Kind::NextFrame);
-    navigation_->StepAgents(clock_.DeltaTime());
-    animators_->Step(clock_.DeltaTime());
+    {
+        PartScope part(PartClock::Navigation);
+        navigation_->StepAgents(clock_.DeltaTime());
+    }
+    {
+        PartScope part(PartClock::Animators);
+        animators_->Step(clock_.DeltaTime());
+    }
     world_->RunLateFrame();
     scheduler_->RunTiming(Timing::Late);
     RunLogged([this] { virtualCameras_->Step(clock_.DeltaTime()); });
-    world_->RunGui();
+    {
+        PartScope part(PartClock::Gui);
+        world_->RunGui();
+    }
     scheduler_->RunTiming(Timing::EndOfFrame);
     if (assets_)
         RunLogged([this] { assets_->RunEndOfFrame(); });

@@ -15,6 +15,7 @@
 #include "Hotfix/GameLogic/Base/ProfileServices.h"
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayManager.h"
@@ -26,6 +27,7 @@
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "engine/core/engine.h"
+#include "engine/core/part_clock.h"
 #include "engine/core/world.h"
 
 namespace Marrowfen::Quillory::HeadlessMatch {
@@ -434,6 +436,13 @@ void MatchRecorder::OnFrame() {
         controller->EnterFrameSyncState();
     if (!started_ && controller->CurState == CombatSubState::Fighting) {
         started_ = true;
+        if (settings_.timing) {
+            if (!parts_) {
+                parts_ = std::make_shared<eng::PartClock>();
+                engine.SetService<eng::PartClock>(parts_);
+            }
+            parts_->Reset();
+        }
         wallStart_ = lastWall_ = WallSeconds();
         for (const auto& [id, system] : controller->mSystems) {
             dead_[id] = system && system->IsDead();
@@ -698,11 +707,34 @@ void MatchRecorder::Finish() {
             return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(
                                                           q * static_cast<double>(sorted.size())))];
         };
+        double total = 0.0;
+        for (const double t : sorted)
+            total += t;
         line += fmt::format(
-            ", wall {:.3f} s, {:.0f}x, frame p50 {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms", wall,
-            wall > 0.0 ? clock / wall : 0.0, at(0.5) * 1e3, at(0.99) * 1e3, sorted.back() * 1e3);
+            ", wall {:.3f} s, {:.0f}x, frame p50 {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms, mean "
+            "{:.4f} ms",
+            wall, wall > 0.0 ? clock / wall : 0.0, at(0.5) * 1e3, at(0.99) * 1e3,
+            sorted.back() * 1e3, total / static_cast<double>(sorted.size()) * 1e3);
+        Print(std::move(line));
+        Print(WallSplit(wall));
+        return;
     }
     Print(std::move(line));
+}
+
+std::string MatchRecorder::WallSplit(double wall) const {
+    std::string line = "wall split:";
+    double timed = 0.0;
+    for (int part = 0; part < MatchParts::Count; ++part) {
+        const double seconds = parts_ ? parts_->Seconds(part) : 0.0;
+        timed += seconds;
+        line += fmt::format(" {} {:.1f}%,", MatchParts::Name(part),
+                            wall > 0.0 ? seconds / wall * 100.0 : 0.0);
+    }
+    const double rest = std::max(0.0, wall - timed);
+    line +=
+        fmt::format(" the rest {:.1f}% of {:.3f} s", wall > 0.0 ? rest / wall * 100.0 : 0.0, wall);
+    return line;
 }
 
 const MatchRecorder* Recorder() {

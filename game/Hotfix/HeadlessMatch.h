@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/driver.h"
+
+namespace eng {
+class PartClock;
+}  // namespace eng
 
 namespace Marrowfen::Quillory {
 class BulletManager;
@@ -84,6 +89,8 @@ private:
     void NoteFreshness(CombatLogicSingleton& controller);
     // The bytes of surface 1's mask and the shares' bits, as they stand.
     void AddPaint(MatchHash& hash) const;
+    // The timing's split of the fight's wall time by part.
+    std::string WallSplit(double wall) const;
 
     Settings settings_;
     std::vector<std::string> lines_;
@@ -113,6 +120,9 @@ private:
     double lastWall_ = 0.0;
     std::vector<double> frameTimes_;
     double fightWall_ = 0.0;
+    // With timing: where the fight's wall time goes, set as the engine's part clock at the
+    // first fight and kept (a scope may hold it), reset at every fight start.
+    std::shared_ptr<eng::PartClock> parts_;
     // The run's last match (kept across matches).
     bool playedBefore_ = false;
     eng::Ref<CombatLogicSingleton> lastController_;

@@ -9,6 +9,7 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Combat/Base/CombatMath.h"
 #include "Hotfix/GameLogic/Combat/Base/KpBulletLogicAgent.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
@@ -215,6 +216,7 @@ void BulletManager::OnBulletSpawned(KpBulletLogicAgent* bullet,
 void BulletManager::UpdateLogicFrame() {
     if (!_isInitialized)
         return;
+    const eng::PartScope part(MatchParts::Bullets);
     ++logicFrames_;
     for (Entry& entry : _newBullets) {
         auto it = std::find_if(_bullets.begin(), _bullets.end(),

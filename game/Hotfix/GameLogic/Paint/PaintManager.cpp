@@ -7,6 +7,7 @@
 #include "Hotfix/GameLogic/Base/CombatCamp.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Base/StaticValue.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/Paint/PaintPropertyIds.h"
 #include "Hotfix/GameLogic/Paint/PaintService.h"
@@ -307,6 +308,7 @@ bool Finite(const PaintParams& p) {
 }  // namespace
 
 void PaintManager::UniversalPaint(const PaintParams& inParams) {
+    const eng::PartScope part(MatchParts::Paint);
     if (GameDataMgr::isInstanceAlive()) {
         if (const auto& config = GameDataMgr::Instance().GameConfig)
             paintGradientTime = config->PaintGradientTime;
@@ -371,6 +373,7 @@ bool PaintManager::SetStampProperties(const MaterialPair& pair, const PaintParam
 }
 
 bool PaintManager::RecordAndExecute(const MaterialPair& pair, const Paintable& s) {
+    const eng::PartScope part(MatchParts::Paint);
     const PaintMeshRenderer* renderer = s.GetRenderer();
     if (renderer == nullptr || !renderer->mesh) {
         eng::LogError("[PaintManager] paint surface " + std::to_string(s.PaintId) +

@@ -9,6 +9,7 @@
 #include "Hotfix/GameLogic/Combat/AI/AIMatchFighters.h"
 #include "Hotfix/GameLogic/Combat/AI/AIShotHelper.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbAICharacter.h"
@@ -117,6 +118,7 @@ void AIBaseController::InitializeInputController(const std::shared_ptr<Character
 }
 
 InputData AIBaseController::GetInputData() {
+    const eng::PartScope part(MatchParts::Bots);
     InputData out;
     CharacterSystem* self = Self();
     if (mCurPlayType == GamePlayStateType::Arena || self == nullptr || self->CurHp() <= 0 ||

@@ -9,6 +9,7 @@
 #include "Hotfix/GameLogic/Combat/Brawl/CombatBox.h"
 #include "Hotfix/GameLogic/Combat/Brawl/CombatDropItem.h"
 #include "Hotfix/GameLogic/Combat/Brawl/PoisonCircle.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbAICharacter.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbRole.h"
@@ -57,6 +58,7 @@ void AIBrawlController::OnFrame() {
         return;
     if (mAICharacter == nullptr || Self() == nullptr)
         return;
+    const eng::PartScope part(MatchParts::Bots);
     const float dt = FrameDelta();
     curSkillCd -= dt;
     CheckPoisonEdge(dt);

@@ -1,6 +1,7 @@
 #include "Hotfix/GameLogic/Combat/AI/AIInputController.h"
 
 #include "Hotfix/GameLogic/Combat/Brawl/PoisonCircle.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 
 namespace Marrowfen::Quillory {
 
@@ -14,6 +15,7 @@ void AIInputController::OnFrame() {
     // Without a personality the bot stays passive.
     if (mAICharacter == nullptr || Self() == nullptr)
         return;
+    const eng::PartScope part(MatchParts::Bots);
     const float dt = FrameDelta();
     curSkillCd -= dt;
     ReevaluateState(dt);

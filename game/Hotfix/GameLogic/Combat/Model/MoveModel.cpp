@@ -6,6 +6,7 @@
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "engine/core/engine.h"
@@ -130,6 +131,7 @@ EModelStateChangeType MoveModel::InternalUpdate(float /*tick*/) {
         eng::CharacterMover* mover = mCharacterController.Get();
         if (mover == nullptr)
             return EModelStateChangeType::None;
+        const eng::PartScope part(MatchParts::Movement);
         mover->MoveWithGravity(_mCurMvoeSpeed * glm::vec3(input.MoveJoy.x, 0.f, input.MoveJoy.y));
     } else if (eng::NavAgent* agent = EnabledAgent()) {
         if (agent->IsStopped())

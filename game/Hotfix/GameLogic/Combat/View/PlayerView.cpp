@@ -10,6 +10,7 @@
 #include "Hotfix/GameLogic/Base/StaticValue.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/System/IInputController.h"
 #include "Hotfix/GameLogic/Combat/View/RoleView.h"
 #include "SDK/Event/EventCenter.h"
@@ -242,6 +243,7 @@ void PlayerView::OnFrame() {
         return;
     if (CombatLogicSingleton::isInstanceAlive() && CombatLogicSingleton::Instance().IsPauseCombat)
         return;
+    const eng::PartScope part(MatchParts::Fighters);
     const float tick = static_cast<float>(eng::Engine::Current()->Clock().DeltaTime());
     mCharacterSystem->BeforeUpdate();
     mCharacterSystem->Update(tick);

@@ -2,13 +2,18 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "Hotfix/GameAssetsMgr.h"
+#include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/Skill/DashSkill.h"
 #include "Hotfix/GameLogic/Combat/Skill/SkillTypeManager.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Combat/register_combat_types.h"
+#include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbEffect.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/character_mover.h"
 #include "tests/support/combat_fixture.h"
@@ -20,7 +25,12 @@ using combat_test::CombatTest;
 
 class DashSkillTest : public CombatTest {
 protected:
-    ~DashSkillTest() override { SkillTypeManager::Clear(); }
+    ~DashSkillTest() override {
+        SkillTypeManager::Clear();
+        if (GameAssetsMgr::Instance == curves_)
+            GameAssetsMgr::Instance = nullptr;
+    }
+    GameAssetsMgr* curves_ = nullptr;
 
     // Seat 1 (local or a bot) of role 1002 at `at`, facing +x, with the dash row `floats`.
     DashSkill& Dasher(glm::vec3 at, std::vector<float> floats = {3, 90, 6, 20, 0.05f, 1, 2},
@@ -42,6 +52,57 @@ protected:
         return *dash;
     }
     glm::vec3 Position() { return Of(1).view->GetTransform().Position(); }
+
+    // What a 6-m dash from (-6, 0, 6) along +x leaves when the dasher lives or dies one frame
+    // into it, with an opponent standing in the fan at its end.
+    struct DashEnd {
+        int trailSplashes = 0;
+        int endSounds = 0;
+        int endEffects = 0;
+        int opponentHp = 0;
+        bool dasherDead = false;
+        glm::vec3 opponentAt{0.f};
+    };
+    DashEnd DashWhere(bool dies) {
+        auto effect = combat_test::Blank<cfg::Ferrowick::Effect>();
+        effect.Id = "dashend";
+        effect.Prefabname = "Eft_DashEnd";
+        effect.Showtime = 3.f;
+        effect.Preloadnum = 1;
+        effects.push_back(effect);
+        Role(1002)->ShotEft = "dashend";
+        Audio();
+        DashSkill& dash = Dasher({-6.f, 0.f, 6.f});
+        PrepareEffects({"Eft_DashEnd"});
+        CombatLogicSingleton::Instance().CurState = CombatSubState::Fighting;
+        // The fan's falloff curve answers 1 everywhere: the full 150 at any distance.
+        eng::GameObject& holder = world().CreateObject("Curves");
+        holder.SetActive(false);
+        curves_ = &holder.AddComponent<GameAssetsMgr>();
+        curves_->bulletCurveCfg.assign(4, eng::AnimationCurve({{0.f, 1.f}, {1.f, 1.f}}));
+        GameAssetsMgr::Instance = curves_;
+        Of(2).view->MBormPos = {2.5f, 0.f, 6.f};
+        Of(2).view->GetTransform().SetPosition({2.5f, 0.f, 6.f});
+        Frame();
+        dash.Activate();
+        Frame();
+        if (dies)
+            Of(1).system->ChangeHp(2, -100000);
+        EXPECT_GE(FramesUntil([&] { return !dash.isDashing; }, 200), 0);
+        Frame(2);
+        DashEnd end;
+        end.trailSplashes = dash.TrailSplashes;
+        for (const auto& played : Audio().Played())
+            end.endSounds += played.key == "shotgunskill" ? 1 : 0;
+        for (auto* ps : world().FindComponents<eng::ParticleSystem>())
+            if (ps->GetObject().ActiveInHierarchy() &&
+                ps->GetObject().Name().rfind("Eft_DashEnd", 0) == 0)
+                ++end.endEffects;
+        end.opponentHp = Of(2).system->CurHp();
+        end.opponentAt = Of(2).view->GetTransform().Position();
+        end.dasherDead = Of(1).system->IsDead();
+        return end;
+    }
     int Dash(DashSkill& dash) {
         dash.Activate();
         return FramesUntil([&] { return !dash.isDashing; }, 200);
@@ -118,6 +179,25 @@ TEST_F(DashSkillTest, ShortOrZeroSpeedRowsKeepTheDefaults) {
         EXPECT_EQ(dash.mDashSpeed, c.speed);
         EXPECT_GT(Logged(eng::LogType::Error, "DashSkill: skill row 10022"), errors);
     }
+}
+
+TEST_F(DashSkillTest, ALiveDashersEndingFanHurtsTheOpponentAtTheEnd) {
+    const DashEnd end = DashWhere(false);
+    ASSERT_NEAR(glm::distance(end.opponentAt, glm::vec3(2.5f, 0.f, 6.f)), 0.f, 0.1f);
+    EXPECT_NEAR(end.trailSplashes, 6, 1);
+    EXPECT_EQ(end.endSounds, 1);
+    EXPECT_EQ(end.endEffects, 1);
+    EXPECT_EQ(end.opponentHp, 1000 - 150) << "attack 100 x 1.5";
+}
+
+TEST_F(DashSkillTest, ADasherThatDiesMidDashPaintsOnAndEndsButItsFanHurtsNobody) {
+    const DashEnd end = DashWhere(true);
+    ASSERT_TRUE(end.dasherDead);
+    ASSERT_NEAR(glm::distance(end.opponentAt, glm::vec3(2.5f, 0.f, 6.f)), 0.f, 0.1f);
+    EXPECT_NEAR(end.trailSplashes, 6, 1) << "the trail ahead is still painted";
+    EXPECT_EQ(end.endSounds, 1);
+    EXPECT_EQ(end.endEffects, 1);
+    EXPECT_EQ(end.opponentHp, 1000);
 }
 
 TEST_F(DashSkillTest, AViewDestroyedMidDashEndsTheLoop) {
