@@ -120,9 +120,9 @@ using CameraTargetTest = EngineTest;
 
 TEST_F(CameraTargetTest, HeadlessARenderIsCountedAndTheTargetKeepsItsClear) {
     auto& camera = world().CreateObject("Avatar camera").AddComponent<eng::ui::Camera>();
-    auto target =
-        eng::RenderTarget::Make({64, 32, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear,
-                                 false, "avatar", eng::TargetDepth::Depth24});
+    auto target = eng::RenderTarget::Make({64, 32, eng::TargetFormat::Rgba8,
+                                           eng::TargetFilter::Bilinear, false, "avatar",
+                                           eng::TargetWrap::Clamp, eng::TargetDepth::Depth24});
     target->Create();
     camera.targetTexture = target;
     EXPECT_EQ(camera.PixelSize(), glm::ivec2(64, 32));

@@ -32,9 +32,9 @@ protected:
         camera_ = &eye.AddComponent<eng::ui::Camera>();
         camera_->backgroundColor = {0.2f, 0.2f, 0.2f, 1};
         camera_->cullingMask = 1 << 3;
-        target_ =
-            eng::RenderTarget::Make({64, 64, eng::TargetFormat::Rgba8, eng::TargetFilter::Bilinear,
-                                     false, "avatar", eng::TargetDepth::Depth24});
+        target_ = eng::RenderTarget::Make({64, 64, eng::TargetFormat::Rgba8,
+                                           eng::TargetFilter::Bilinear, false, "avatar",
+                                           eng::TargetWrap::Clamp, eng::TargetDepth::Depth24});
         target_->Create();
         camera_->targetTexture = target_;
         eng::GameObject& quad = world().CreateObject("Quad");
