@@ -49,9 +49,13 @@ void UICombatArena::onBtnImgSkillCdMask() {
 }
 
 // No canvas-mode message and no click sound of its own: the pause screen's binding gives the
-// buttons their sound.
+// buttons their sound. The arena's fight can start before the scene switch opens the screen; it
+// then shows its controls at once instead of waiting for a start that has passed.
 void UICombatArena::onOpen(eng::AnyRef /*userData*/) {
     mControls.ChooseSticks();
+    const Q::CombatLogicSingleton* combat = InMatch::Controller();
+    if (combat != nullptr && combat->CurState == Q::CombatSubState::Fighting)
+        EH_OnStartCombat();
 }
 
 // The arena is entered from the roles screen, whose avatar shrinks back.

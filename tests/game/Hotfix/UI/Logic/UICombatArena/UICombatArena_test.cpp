@@ -61,6 +61,14 @@ TEST_F(CombatArena, OpensWithTheSticksOnlyAndShowsTheControlsAtTheFightStart) {
     EXPECT_FLOAT_EQ(s.Frame().RawImgScreenFrame->GetColor().a, 0.6f);
 }
 
+TEST_F(CombatArena, OpenedAfterTheFightStartedItShowsTheControlsAtOnce) {
+    SeatSplash();
+    Controller(1003).CurState = Marrowfen::Quillory::CombatSubState::Fighting;
+    auto& s = Open<UICombatArena>("UICombatArena");
+    EXPECT_TRUE(Shown(s.mNegoCombat));
+    EXPECT_TRUE(Shown(s.Controls().NegoRole03Skill));
+}
+
 TEST_F(CombatArena, TappingTheCooldownMaskShowsTheCooldownTip) {
     auto& s = OpenArena();
     ASSERT_NE(s.mImgSkillCdMaskButton, nullptr);
