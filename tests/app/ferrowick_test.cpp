@@ -321,6 +321,40 @@ TEST_F(FerrowickApp, AFirstRunAgreesPressesStartAndEntersTheBeginnerMatchAndASec
     EXPECT_FALSE(Has(second.out, "Scene_Guide_01")) << second.out;
 }
 
+// The beginner screen reveals each control with its hint and ends with no hint shown.
+TEST_F(FerrowickApp, TheBeginnerScreenShowsEachStepsHintThenNone) {
+    const std::string script =
+        (Executable().parent_path() / "data/scripts/guide-screen.script").string();
+    const Outcome r = RunOnData({"--headless", "--seed", "3", "--script", script});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string show = "show: UIMainCanvas/UICombatGuide";
+    EXPECT_TRUE(InOrder(
+        r.out,
+        {"screen opened: UICombatGuide", show, "NegoCombat/ImgMoveGuide2/", "guide: Shot on", show,
+         "NegoCombat/ImgShotGuide2/", "guide: Dive on", show, "NegoCombat/ImgDiveGuide/",
+         "guide: Skill on", show, "NegoCombat/ImgSkillGuide/", "guide: SkillFinish on", show,
+         "game mode: Guide -> MainCity", "script: CombatGuideOver = 1", "script done"}))
+        << r.out;
+    // Each show lists only its own step's hint, and the last none.
+    std::vector<std::string> shows;
+    for (std::size_t at = r.out.find(show); at != std::string::npos;) {
+        const std::size_t next = r.out.find(show, at + 1);
+        shows.push_back(
+            r.out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    ASSERT_EQ(shows.size(), 5u) << r.out;
+    const char* hints[] = {"ImgMoveGuide2", "ImgShotGuide2", "ImgDiveGuide", "ImgSkillGuide"};
+    for (std::size_t i = 0; i < shows.size(); ++i)
+        for (std::size_t h = 0; h < std::size(hints); ++h)
+            EXPECT_EQ(Has(shows[i].substr(0, shows[i].find("\n[")),
+                          std::string("NegoCombat/") + hints[h] + "/"),
+                      i == h)
+                << i << " " << hints[h] << "\n"
+                << shows[i];
+    EXPECT_TRUE(Has(r.out, " 0 errors")) << r.out;
+}
+
 TEST_F(FerrowickApp, TheSameSeedPlaysTheBeginnerMatchTheSameWay) {
     auto fromGuide = [](const std::string& out) {
         std::string lines;

@@ -178,7 +178,7 @@ void InMatchControls::StartSkillCd(float seconds, bool markCd) {
     }
 }
 
-void InMatchControls::StepSkillCd(float dt) {
+void InMatchControls::StepSkillCd(float dt, SkillCdEnd end) {
     if (maxCd > 0.f && curCd > 0.f) {
         IsCd = true;
         eng::ui::Image* prog = hasSkillJoy ? ImgRole03SkillCdProg : ImgSkllCdProg;
@@ -186,15 +186,17 @@ void InMatchControls::StepSkillCd(float dt) {
             prog->SetFillAmount(curCd / maxCd);
         curCd -= dt;
     }
-    if (curCd <= 0.f && IsCd) {
-        IsCd = false;
-        if (hasSkillJoy) {
-            SetSkillStickEnabled(true);
-            ShowImage(NegoRole03SkillJoyCdMask, false);
-        } else {
-            ShowImage(ImgSkillCdMask, false);
-            SetSkillButtonEnabled(true);
-        }
+    if (curCd > 0.f || (!IsCd && end != SkillCdEnd::EnableWhenIdle))
+        return;
+    IsCd = false;
+    if (end == SkillCdEnd::HideMaskOnly) {
+        ShowImage(hasSkillJoy ? NegoRole03SkillJoyCdMask : ImgSkillCdMask, false);
+    } else if (hasSkillJoy) {
+        SetSkillStickEnabled(true);
+        ShowImage(NegoRole03SkillJoyCdMask, false);
+    } else {
+        ShowImage(ImgSkillCdMask, false);
+        SetSkillButtonEnabled(true);
     }
 }
 

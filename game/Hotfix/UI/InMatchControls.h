@@ -67,8 +67,14 @@ public:
     // Skill button or skill stick by the local fighter's cast type.
     void SetSkillControlFromFighter();
     void StartSkillCd(float seconds, bool markCd = true);
-    // Counts the skill cooldown down and re-enables the control at its end.
-    void StepSkillCd(float dt);
+    // What the countdown does once the cooldown is over.
+    enum class SkillCdEnd {
+        EnableAtEnd,     // hides the mask and enables the control once, when it runs out
+        EnableWhenIdle,  // makes the control usable in every frame without a running cooldown
+        HideMaskOnly,    // hides the mask and leaves the control as it is
+    };
+    // Counts the skill cooldown down, filling its progress image.
+    void StepSkillCd(float dt, SkillCdEnd end = SkillCdEnd::EnableAtEnd);
     // The dive's pressed look follows the "DiveBtn" action.
     void StepDivePressedLook();
     // Releases the sticks in use as if the finger had been lifted, and the skill stick.

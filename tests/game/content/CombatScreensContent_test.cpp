@@ -26,7 +26,8 @@ fs::path Ui() {
     return fs::path(FERROWICK_SOURCE_DIR) / "content/Bundles/UI";
 }
 
-const char* const kScreens[] = {"UICombatMain", "UICombatBrawl", "UICombatSettings"};
+const char* const kScreens[] = {"UICombatMain", "UICombatBrawl", "UICombatSettings",
+                                "UICombatArena", "UICombatGuide"};
 
 template <class F>
 void EachObject(const Json& node, const F& f) {

@@ -52,7 +52,8 @@ constexpr int kWallLayer = 26;
 class ShippedScenes : public ShippedPackage {};
 
 // First screens whose real class has replaced its placeholder.
-const std::set<std::string> kRealFirstScreens = {"UIMainCityMain", "UICombatMain", "UICombatBrawl"};
+const std::set<std::string> kRealFirstScreens = {"UIMainCityMain", "UICombatMain", "UICombatBrawl",
+                                                 "UICombatArena", "UICombatGuide"};
 
 TEST_F(ShippedScenes, EverySceneRowNamesAPackageSceneWhoseScreensAreScreenTemplates) {
     std::set<std::string> audioKeys;

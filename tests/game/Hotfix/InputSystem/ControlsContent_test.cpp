@@ -99,7 +99,11 @@ TEST(ControlsContent, EveryInMatchTemplateCarriesTheReferenceControls) {
         Collect(*combat, "", objects);
         for (const auto& [path, types] : reference) {
             ASSERT_TRUE(objects.count(path)) << path;
-            EXPECT_EQ(objects[path], types) << path;
+            std::set<std::string> want = types;
+            // The arena's cooldown mask takes the tap itself, to show the cooldown tip.
+            if (std::string(screen) == "UICombatArena" && path == "BtnSkill/ImgSkillCdMask")
+                want.insert("eng.ui.Button");
+            EXPECT_EQ(objects[path], want) << path;
         }
     }
 }
