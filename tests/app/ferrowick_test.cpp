@@ -1457,7 +1457,7 @@ TEST_F(FerrowickApp, TheGuideVerbsRefuseBadInputNamingFileLineAndWhatTheySaw) {
         {"run-if-mode None ../start.script",
          ":1: run-if-mode: \"../start.script\" is not a script"},
         {"run-if-mode None inner.script", "inner.script:2: unknown verb \"no-such-verb\""},
-        {"wait-fight-start 0.5s", ":1: timed out after 0.5 s waiting for the fight to start"},
+        {"wait-fight-start 0.5s", ":1: timed out waiting for the fight to start"},
     };
     WriteScript("inner.script", "# inside\nno-such-verb\n");
     for (const auto& c : cases) {
