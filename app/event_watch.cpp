@@ -220,7 +220,7 @@ void EventWatch::PollCamera() {
         return;
     startNoted_ = eng::Ref<Q::CombatLogicSingleton>(&controller);
     const auto* recorder = Q::HeadlessMatch::Recorder();
-    if (recorder == nullptr || recorder->Ended())
+    if (recorder == nullptr || !recorder->Watching())
         log_.Print("fight started");
 }
 

@@ -52,6 +52,8 @@ public:
     // The lines so far, each once; the app prints them with the game time.
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Ended() const { return ended_; }
+    // Between its switch into a match (its own, or an adopted beginner match) and that match's end.
+    bool Watching() const { return switched_ && !ended_; }
     // Frames of the fight so far, and (with timing, once ended) its wall time in seconds.
     int Frames() const { return frames_; }
     double FightWall() const { return fightWall_; }

@@ -74,20 +74,21 @@ protected:
 
 TEST_F(ShippedAtlases, EveryAtlasPreloadsUnderItsFolderAddressAndTagKeys) {
     auto& loader = Preload();
-    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "[SpriteAtlasLoader] 预加载 UI 图集 4/4 个。"));
+    EXPECT_TRUE(logs().Contains(eng::LogType::Log, "[SpriteAtlasLoader] 预加载 UI 图集 5/5 个。"));
     struct Case {
         const char* key;
         const char* name;
     } cases[] = {{"Common_AtlasGroup_Common", "UICommon"},       {"UICommon", "UICommon"},
                  {"Login_AtlasGroup_Login", "UILogin"},          {"uilogin", "UILogin"},
                  {"MainCity_AtlasGroup_MainCity", "UIMainCity"}, {"uimaincity", "UIMainCity"},
-                 {"Trophy_AtlasGroup_Trophy", "UITrophyRoad"},   {"uitrophyroad", "UITrophyRoad"}};
+                 {"Trophy_AtlasGroup_Trophy", "UITrophyRoad"},   {"uitrophyroad", "UITrophyRoad"},
+                 {"Combat_AtlasGroup_Combat", "UICombat"},       {"uicombat", "UICombat"}};
     for (const auto& c : cases) {
         AtlasPtr atlas;
         ASSERT_TRUE(loader.TryGetAtlas(c.key, &atlas)) << c.key;
         EXPECT_EQ(atlas->Name(), c.name) << c.key;
     }
-    EXPECT_EQ(loader.AllAtlases().size(), 4u);
+    EXPECT_EQ(loader.AllAtlases().size(), 5u);
 }
 
 // Package templates name atlas sprites; the boot scene's templates name built-in sprites, whose
