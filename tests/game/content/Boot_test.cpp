@@ -384,17 +384,20 @@ TEST_F(BuiltInResources, PhysicsLayersNameTheGamesLayersAndKeepBulletsApart) {
     eng::PhysicsWorld& world = engine().Physics();
     world.SetLayerCollision(StaticValue::LAYER_BULLET, StaticValue::LAYER_PAINTABLE, false);
     EXPECT_EQ(layers->ApplyTo(world), "");
-    // Bullets never meet each other, the beginner match's zones meet only the fighters; every
-    // other pair meets.
+    // Bullets never meet each other; the beginner match's zones and the traps' volumes meet only
+    // the fighters; every other pair meets.
     const int bullet = StaticValue::LAYER_BULLET;
     const int zone = StaticValue::LAYER_GUIDETRIGGER;
+    const int trap = 13;
+    EXPECT_EQ(layers->NameOf(trap), "TrapVolume");
     auto fighter = [](int layer) {
         return layer == StaticValue::LAYER_ENEMYPLAYER || layer == StaticValue::LAYER_MAINPLAYER;
     };
+    auto fightersOnly = [&](int layer) { return layer == zone || layer == trap; };
     for (int a = 0; a < 32; ++a)
         for (int b = 0; b < 32; ++b) {
-            const bool zonePair = (a == zone && !fighter(b)) || (b == zone && !fighter(a));
-            EXPECT_EQ(world.LayersCollide(a, b), !(a == bullet && b == bullet) && !zonePair)
+            const bool apart = (fightersOnly(a) && !fighter(b)) || (fightersOnly(b) && !fighter(a));
+            EXPECT_EQ(world.LayersCollide(a, b), !(a == bullet && b == bullet) && !apart)
                 << a << "/" << b;
         }
 }
