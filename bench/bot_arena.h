@@ -24,6 +24,7 @@
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/NormalAtkType.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "Hotfix/Tabrel/Runtime/TableByteReader.h"
+#include "bench/arena_support.h"
 #include "bench/bench_support.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -42,33 +43,9 @@ namespace F = cfg::Ferrowick;
 constexpr int kBotSeat = 4;
 constexpr int kPersonality = 50;
 
-template <class Row>
-Row BlankRow() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-void PutRows(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
-             const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    files[file] = w.Take();
-}
-
-// A fighter that stands still.
-class StandingInput : public Q::IInputController {
-public:
-    void InitializeInputController(const std::shared_ptr<Q::CharacterSystem>&) override {}
-    Q::InputData GetInputData() override { return {}; }
-    void DisableController(glm::vec3, glm::quat) override {}
-    void EnableController() override {}
-    void Pause(bool) override {}
-    void OnDamage(int) override {}
-    void Dispose() override {}
-};
+using bench::BlankRow;
+using bench::PutRows;
+using bench::StandingInput;
 
 // The splash bot with its timers in the benchmark's hands.
 class TimedBot : public Q::AIInputController {
