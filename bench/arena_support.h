@@ -1,5 +1,5 @@
-// What the combat benchmarks' arenas are built from: blank table rows, a table file written
-// from rows, and a fighter that stands still.
+// What the combat benchmarks' arenas are built from: a table file written from rows and a
+// fighter that stands still.
 #pragma once
 
 #include <cstdint>
@@ -11,25 +11,14 @@
 #include <glm/glm.hpp>
 
 #include "Hotfix/GameLogic/Combat/System/IInputController.h"
-#include "Hotfix/Tabrel/Runtime/TableByteReader.h"
-#include "tools/tablec/table_access.h"
+#include "bench/table_rows.h"
 
 namespace bench {
 
 template <class Row>
-Row BlankRow() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
 void PutRows(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
              const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    files[file] = w.Take();
+    files[file] = TableBytes(rows);
 }
 
 // A fighter that stands still.

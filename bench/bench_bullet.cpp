@@ -202,7 +202,7 @@ void TriggerContacts(benchmark::State& state) {
 }
 BENCHMARK(TriggerContacts)->Arg(10)->Arg(30);
 
-using bench::BlankRow;
+using bench::Blank;
 using bench::PutRows;
 using bench::StandingInput;
 
@@ -212,7 +212,7 @@ using bench::StandingInput;
 struct Fan {
     bench::BenchEngine bench;
     std::vector<std::shared_ptr<Q::CharacterSystem>> fighters;
-    F::Skill skill = BlankRow<F::Skill>();
+    F::Skill skill = Blank<F::Skill>();
     std::vector<glm::vec3> targets;
 
     Fan() {
@@ -263,10 +263,10 @@ struct Fan {
         std::vector<F::Role> roles;
         std::vector<F::RoleLevel> levels;
         for (int role = 1001; role <= 1006; ++role) {
-            auto r = BlankRow<F::Role>();
+            auto r = Blank<F::Role>();
             r.Id = role;
             roles.push_back(r);
-            auto l = BlankRow<F::RoleLevel>();
+            auto l = Blank<F::RoleLevel>();
             l.Id = role * 1000 + 1;
             l.RoleId = role;
             l.MaxHp = 1000000000;

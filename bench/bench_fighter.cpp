@@ -119,12 +119,12 @@ struct SixFighters {
         std::vector<F::RoleLevel> levels;
         std::vector<F::Skill> skills;
         for (int role = 1001; role <= 1000 + kFighters; ++role) {
-            auto r = bench::BlankRow<F::Role>();
+            auto r = bench::Blank<F::Role>();
             r.Id = role;
             r.NormalAtkId = role * 10 + 1;
             r.Skill = role * 10 + 2;
             roles.push_back(r);
-            auto l = bench::BlankRow<F::RoleLevel>();
+            auto l = bench::Blank<F::RoleLevel>();
             l.Id = role * 1000 + 1;
             l.RoleId = role;
             l.MaxHp = 1000;
@@ -132,7 +132,7 @@ struct SixFighters {
             l.NormalMoveSpeed = 5.f;
             levels.push_back(l);
             for (int k = 1; k <= 2; ++k) {
-                auto s = bench::BlankRow<F::Skill>();
+                auto s = bench::Blank<F::Skill>();
                 s.Id = role * 10 + k;
                 skills.push_back(s);
             }

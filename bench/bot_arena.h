@@ -43,7 +43,7 @@ namespace F = cfg::Ferrowick;
 constexpr int kBotSeat = 4;
 constexpr int kPersonality = 50;
 
-using bench::BlankRow;
+using bench::Blank;
 using bench::PutRows;
 using bench::StandingInput;
 
@@ -191,20 +191,20 @@ struct BotArena {
         std::vector<F::Skill> skills;
         std::vector<F::Trajectory> trajectories;
         for (int role = 1001; role <= 1006; ++role) {
-            auto r = BlankRow<F::Role>();
+            auto r = Blank<F::Role>();
             r.Id = role;
             r.NormalAtkId = role * 10 + 1;
             r.Skill = role * 10 + 2;
             r.NormalAtkType = F::NormalAtkType::AutoShot;
             for (int k = 1; k <= 2; ++k) {
-                auto s = BlankRow<F::Skill>();
+                auto s = Blank<F::Skill>();
                 s.Id = role * 10 + k;
                 s.SkillType = F::SkillType::ShotBullet;
                 s.Param1 = role * 10 + k;
                 s.Damagemultipler = 10000;
                 s.Cd = 5.f;
                 skills.push_back(s);
-                auto t = BlankRow<F::Trajectory>();
+                auto t = Blank<F::Trajectory>();
                 t.Id = role * 10 + k;
                 t.HoriDist = 8.f;
                 trajectories.push_back(t);
@@ -213,7 +213,7 @@ struct BotArena {
             r.AIStandoffMinDistance = 2.f;
             r.AIStandoffMaxDistance = 4.f;
             roles.push_back(r);
-            auto l = BlankRow<F::RoleLevel>();
+            auto l = Blank<F::RoleLevel>();
             l.Id = role * 1000 + 1;
             l.RoleId = role;
             l.Level = 1;
@@ -222,7 +222,7 @@ struct BotArena {
             l.NormalMoveSpeed = 5.f;
             levels.push_back(l);
         }
-        auto ai = BlankRow<F::AICharacter>();
+        auto ai = Blank<F::AICharacter>();
         ai.Id = kPersonality;
         ai.AIViewDistance = 10.f;
         ai.AimAccuracy = {-5.f, 5.f};
