@@ -28,7 +28,9 @@
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "Hotfix/Tabrel/Runtime/TableByteReader.h"
+#include "bench/arena_support.h"
 #include "bench/bench_support.h"
+#include "bench/counted_new.h"
 #include "engine/anim/curve.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -40,56 +42,7 @@
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-
-}  // namespace
-
-// Every plain allocation of the process is counted; new and delete come as matching pairs.
-namespace {
-
-void* Counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Counted(size);
-}
-void* operator new[](std::size_t size) {
-    return Counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using bench::gAllocations;
 
 namespace Q = Marrowfen::Quillory;
 namespace F = cfg::Ferrowick;
@@ -249,33 +202,9 @@ void TriggerContacts(benchmark::State& state) {
 }
 BENCHMARK(TriggerContacts)->Arg(10)->Arg(30);
 
-template <class Row>
-Row BlankRow() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-void PutRows(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
-             const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    files[file] = w.Take();
-}
-
-// A fighter that stands still.
-class StandingInput : public Q::IInputController {
-public:
-    void InitializeInputController(const std::shared_ptr<Q::CharacterSystem>&) override {}
-    Q::InputData GetInputData() override { return {}; }
-    void DisableController(glm::vec3, glm::quat) override {}
-    void EnableController() override {}
-    void Pause(bool) override {}
-    void OnDamage(int) override {}
-    void Dispose() override {}
-};
+using bench::Blank;
+using bench::PutRows;
+using bench::StandingInput;
 
 // Six fighters of a splash match (seat 1 at the origin facing +z, its two team-mates beside it,
 // the three opponents spread ahead, two of them inside a 4-m, 90-degree cone) and a box in the
@@ -283,7 +212,7 @@ public:
 struct Fan {
     bench::BenchEngine bench;
     std::vector<std::shared_ptr<Q::CharacterSystem>> fighters;
-    F::Skill skill = BlankRow<F::Skill>();
+    F::Skill skill = Blank<F::Skill>();
     std::vector<glm::vec3> targets;
 
     Fan() {
@@ -334,10 +263,10 @@ struct Fan {
         std::vector<F::Role> roles;
         std::vector<F::RoleLevel> levels;
         for (int role = 1001; role <= 1006; ++role) {
-            auto r = BlankRow<F::Role>();
+            auto r = Blank<F::Role>();
             r.Id = role;
             roles.push_back(r);
-            auto l = BlankRow<F::RoleLevel>();
+            auto l = Blank<F::RoleLevel>();
             l.Id = role * 1000 + 1;
             l.RoleId = role;
             l.MaxHp = 1000000000;

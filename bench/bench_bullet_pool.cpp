@@ -26,6 +26,8 @@
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/UI/Base/ResMgr.h"
+#include "bench/arena_support.h"
+#include "bench/counted_new.h"
 #include "bench/screen_bench_support.h"
 #include "bench/table_rows.h"
 #include "engine/core/engine.h"
@@ -34,68 +36,15 @@
 #include "engine/tasks/cancellation.h"
 
 namespace {
-std::atomic<long long> gAllocations{0};
 
-void* Counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every plain allocation of the process is counted; new and delete come as matching pairs.
-void* operator new(std::size_t size) {
-    return Counted(size);
-}
-void* operator new[](std::size_t size) {
-    return Counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using bench::gAllocations;
+using bench::StandingInput;
 
 namespace Q = Marrowfen::Quillory;
 namespace F = cfg::Ferrowick;
 
 constexpr int kBatch = 32;
 constexpr int kPool = 96;
-
-class StandStill : public Q::IInputController {
-public:
-    void InitializeInputController(const std::shared_ptr<Q::CharacterSystem>&) override {}
-    Q::InputData GetInputData() override { return {}; }
-    void DisableController(glm::vec3, glm::quat) override {}
-    void EnableController() override {}
-    void Pause(bool) override {}
-    void OnDamage(int) override {}
-    void Dispose() override {}
-};
 
 void WriteContent(const std::filesystem::path& content) {
     const std::filesystem::path shipped = FERROWICK_CONTENT_DIR;
@@ -224,7 +173,7 @@ void PooledSpawnBullet(benchmark::State& state) {
             view.InitEffectHP(root.GetTransform());
             auto system = std::make_shared<Q::CharacterSystem>();
             if (!system->InitSystem(&view, 1, Q::CombatCamp::Camp1, 1,
-                                    Q::InputControllerRef(std::make_shared<StandStill>()),
+                                    Q::InputControllerRef(std::make_shared<StandingInput>()),
                                     nullptr)) {
                 state.SkipWithError("the shooter could not be set up");
                 return;

@@ -21,6 +21,7 @@
 #include "Hotfix/GameLogic/Combat/System/IInputController.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "bench/arena_support.h"
 #include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -36,22 +37,6 @@ namespace F = cfg::Ferrowick;
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 70.0f;
 constexpr int kFighters = 6;
-
-template <class Row>
-Row Blank() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-void Put(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
-         const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    files[file] = w.Take();
-}
 
 // A bot's input that holds one target (zero: it stands).
 class HeldInput : public Q::IInputController {
@@ -134,12 +119,12 @@ struct SixFighters {
         std::vector<F::RoleLevel> levels;
         std::vector<F::Skill> skills;
         for (int role = 1001; role <= 1000 + kFighters; ++role) {
-            auto r = Blank<F::Role>();
+            auto r = bench::Blank<F::Role>();
             r.Id = role;
             r.NormalAtkId = role * 10 + 1;
             r.Skill = role * 10 + 2;
             roles.push_back(r);
-            auto l = Blank<F::RoleLevel>();
+            auto l = bench::Blank<F::RoleLevel>();
             l.Id = role * 1000 + 1;
             l.RoleId = role;
             l.MaxHp = 1000;
@@ -147,15 +132,15 @@ struct SixFighters {
             l.NormalMoveSpeed = 5.f;
             levels.push_back(l);
             for (int k = 1; k <= 2; ++k) {
-                auto s = Blank<F::Skill>();
+                auto s = bench::Blank<F::Skill>();
                 s.Id = role * 10 + k;
                 skills.push_back(s);
             }
         }
         std::map<std::string, std::vector<std::uint8_t>> files;
-        Put(files, "ferrowick_tbrole", roles);
-        Put(files, "ferrowick_tbrolelevel", levels);
-        Put(files, "ferrowick_tbskill", skills);
+        bench::PutRows(files, "ferrowick_tbrole", roles);
+        bench::PutRows(files, "ferrowick_tbrolelevel", levels);
+        bench::PutRows(files, "ferrowick_tbskill", skills);
         Q::GameDataMgr::Instance().ConfigTables =
             std::make_unique<const cfg::Tables>([&files](const std::string& file) {
                 auto it = files.find(file);

@@ -24,7 +24,9 @@
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/InputSystem/PlayerInput.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
+#include "bench/arena_support.h"
 #include "bench/bench_support.h"
+#include "bench/counted_new.h"
 #include "bench/table_rows.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -32,70 +34,15 @@
 #include "engine/input/input_system.h"
 
 namespace {
-std::atomic<long long> g_allocations{0};
-
-void* Counted(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// Every plain allocation of the process is counted; new and delete come as matching pairs.
-void* operator new(std::size_t size) {
-    return Counted(size);
-}
-void* operator new[](std::size_t size) {
-    return Counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
 
 using bench::BenchEngine;
+using bench::gAllocations;
 using bench::ReportRaw;
+using bench::StandingInput;
 using Clock = std::chrono::steady_clock;
 
 namespace Q = Marrowfen::Quillory;
 namespace F = cfg::Ferrowick;
-
-// An opponent that stands still.
-class StandStill : public Q::IInputController {
-public:
-    void InitializeInputController(const std::shared_ptr<Q::CharacterSystem>&) override {}
-    Q::InputData GetInputData() override { return {}; }
-    void DisableController(glm::vec3, glm::quat) override {}
-    void EnableController() override {}
-    void Pause(bool) override {}
-    void OnDamage(int) override {}
-    void Dispose() override {}
-};
 
 // The local player at the origin with its stick pushed ahead (+z), seven opponents 3 m behind it
 // and twenty boxes behind them: every opponent is in range but outside both cones, so both the
@@ -130,7 +77,7 @@ struct AimScene {
                     std::make_shared<Q::PlayerInputController>(std::make_shared<Q::PlayerInput>());
                 input = controller;
             } else {
-                input = std::make_shared<StandStill>();
+                input = std::make_shared<StandingInput>();
                 opponents.push_back(at);
             }
             auto system = std::make_shared<Q::CharacterSystem>();
@@ -208,7 +155,7 @@ void BM_GetInputDataWithBothScans(benchmark::State& state) {
     if (!scene.built)
         return state.SkipWithError("the fighters could not be set up");
     Q::PlayerInputController& controller = *scene.controller;
-    const long long before = g_allocations.load();
+    const long long before = gAllocations.load();
     float sum = 0.f;
     const auto t0 = Clock::now();
     for (auto _ : state) {
@@ -219,7 +166,7 @@ void BM_GetInputDataWithBothScans(benchmark::State& state) {
     const double oursNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                           double(state.iterations());
     state.counters["allocs_per_call"] =
-        double(g_allocations.load() - before) / double(state.iterations());
+        double(gAllocations.load() - before) / double(state.iterations());
     state.counters["boxes_scanned"] = double(scene.boxes.size());
     const glm::vec2 aim(0.f, 0.6f);
     auto scan = [&](float range, float angle) {

@@ -24,6 +24,7 @@
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/NormalAtkType.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "Hotfix/Tabrel/Runtime/TableByteReader.h"
+#include "bench/arena_support.h"
 #include "bench/bench_support.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -42,33 +43,9 @@ namespace F = cfg::Ferrowick;
 constexpr int kBotSeat = 4;
 constexpr int kPersonality = 50;
 
-template <class Row>
-Row BlankRow() {
-    cfg::TableByteReader reader(std::vector<std::uint8_t>(4096, 0));
-    return Row(reader);
-}
-
-template <class Row>
-void PutRows(std::map<std::string, std::vector<std::uint8_t>>& files, const std::string& file,
-             const std::vector<Row>& rows) {
-    cfg::TableByteWriter w;
-    w.WriteSize(static_cast<std::int32_t>(rows.size()));
-    for (const auto& row : rows)
-        row.VisitFields([&w](const char*, const auto& f) { tablec::WriteField(w, f); });
-    files[file] = w.Take();
-}
-
-// A fighter that stands still.
-class StandingInput : public Q::IInputController {
-public:
-    void InitializeInputController(const std::shared_ptr<Q::CharacterSystem>&) override {}
-    Q::InputData GetInputData() override { return {}; }
-    void DisableController(glm::vec3, glm::quat) override {}
-    void EnableController() override {}
-    void Pause(bool) override {}
-    void OnDamage(int) override {}
-    void Dispose() override {}
-};
+using bench::Blank;
+using bench::PutRows;
+using bench::StandingInput;
 
 // The splash bot with its timers in the benchmark's hands.
 class TimedBot : public Q::AIInputController {
@@ -214,20 +191,20 @@ struct BotArena {
         std::vector<F::Skill> skills;
         std::vector<F::Trajectory> trajectories;
         for (int role = 1001; role <= 1006; ++role) {
-            auto r = BlankRow<F::Role>();
+            auto r = Blank<F::Role>();
             r.Id = role;
             r.NormalAtkId = role * 10 + 1;
             r.Skill = role * 10 + 2;
             r.NormalAtkType = F::NormalAtkType::AutoShot;
             for (int k = 1; k <= 2; ++k) {
-                auto s = BlankRow<F::Skill>();
+                auto s = Blank<F::Skill>();
                 s.Id = role * 10 + k;
                 s.SkillType = F::SkillType::ShotBullet;
                 s.Param1 = role * 10 + k;
                 s.Damagemultipler = 10000;
                 s.Cd = 5.f;
                 skills.push_back(s);
-                auto t = BlankRow<F::Trajectory>();
+                auto t = Blank<F::Trajectory>();
                 t.Id = role * 10 + k;
                 t.HoriDist = 8.f;
                 trajectories.push_back(t);
@@ -236,7 +213,7 @@ struct BotArena {
             r.AIStandoffMinDistance = 2.f;
             r.AIStandoffMaxDistance = 4.f;
             roles.push_back(r);
-            auto l = BlankRow<F::RoleLevel>();
+            auto l = Blank<F::RoleLevel>();
             l.Id = role * 1000 + 1;
             l.RoleId = role;
             l.Level = 1;
@@ -245,7 +222,7 @@ struct BotArena {
             l.NormalMoveSpeed = 5.f;
             levels.push_back(l);
         }
-        auto ai = BlankRow<F::AICharacter>();
+        auto ai = Blank<F::AICharacter>();
         ai.Id = kPersonality;
         ai.AIViewDistance = 10.f;
         ai.AimAccuracy = {-5.f, 5.f};
