@@ -362,6 +362,7 @@ void MatchHash::AddFloat(float value) {
 
 void MatchRecorder::Begin(Settings settings) {
     settings_ = std::move(settings);
+    begun_ = true;
     switched_ = started_ = ended_ = false;
     frames_ = fixedSteps_ = 0;
     lastClock_ = 0.f;

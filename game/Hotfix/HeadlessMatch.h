@@ -52,8 +52,8 @@ public:
     // The lines so far, each once; the app prints them with the game time.
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Ended() const { return ended_; }
-    // Between its switch into a match (its own, or an adopted beginner match) and that match's end.
-    bool Watching() const { return switched_ && !ended_; }
+    // From the start of a match it records (its own, or an adopted beginner match) to its end.
+    bool Watching() const { return begun_ && !ended_; }
     // Frames of the fight so far, and (with timing, once ended) its wall time in seconds.
     int Frames() const { return frames_; }
     double FightWall() const { return fightWall_; }
@@ -96,6 +96,7 @@ private:
 
     Settings settings_;
     std::vector<std::string> lines_;
+    bool begun_ = false;
     bool switched_ = false;
     double finishedAt_ = 0.0;
     bool started_ = false;
