@@ -101,6 +101,13 @@ const char* TrophyAnimation::MissingField() const {
     return nullptr;
 }
 
+void TrophyAnimation::LocateSpreadCentre() {
+    parentCanvas = NearestCanvas(GetObject());
+    uiCamera = parentCanvas != nullptr ? parentCanvas->EventCamera() : nullptr;
+    if (const eng::ui::RectBox* start = mStartRT.Get())
+        centerPos = eng::ui::WorldToScreenPoint(uiCamera, start->GetTransform().Position());
+}
+
 void TrophyAnimation::OnFirstFrame() {
     if (started_)
         return;
@@ -127,9 +134,7 @@ void TrophyAnimation::OnFirstFrame() {
         ShowTryUseInMainCityAsync().Forget();
         return;
     }
-    parentCanvas = NearestCanvas(GetObject());
-    uiCamera = parentCanvas != nullptr ? parentCanvas->EventCamera() : nullptr;
-    centerPos = eng::ui::WorldToScreenPoint(uiCamera, mStartRT->GetTransform().Position());
+    LocateSpreadCentre();
     mTrophyMaxNum = 0;
     if (GameDataMgr::isInstanceAlive() && GameDataMgr::Instance().MAccountData)
         mTrophyMaxNum = GameDataMgr::Instance().MAccountData->CachedTrophyNum;
@@ -162,6 +167,12 @@ eng::Task<> TrophyAnimation::StartTrophyAnimationAsync(int count) {
     eng::ui::Image* original = ImgTrophy.Get();
     if (start == nullptr || original == nullptr)
         co_return;
+    if (parentCanvas == nullptr) {
+        // A screen's objects come to life before its manager puts it under its canvas, so the
+        // start may have found none: look again now that the hub stands in its place.
+        eng::ui::Canvas::ForceUpdateAll();
+        LocateSpreadCentre();
+    }
     eng::Transform* holder = start->GetTransform().Parent();
     const int n = std::min(count, std::max(maxFlyImages, 0));
     const glm::vec3 origin = start->GetTransform().Position();

@@ -72,6 +72,8 @@ public:
 private:
     // The field whose absence stops the run, or null when all are set.
     const char* MissingField() const;
+    // The enclosing canvas, its camera and the screen point of the spread's centre.
+    void LocateSpreadCentre();
 
     eng::CancellationToken token_;
     bool started_ = false;

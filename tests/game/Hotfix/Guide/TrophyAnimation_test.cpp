@@ -190,6 +190,28 @@ TEST_F(TrophyAnimationTest, OnePendingTrophyMovesStraightRightByTheRadius) {
     EXPECT_NEAR(eng::ui::BoxOf(*image).SizeDelta().x, 100.f, 1e-3f);
 }
 
+// A screen's objects come to life before the screen manager puts it under its canvas: the
+// images still spread about the start rectangle's screen point, not the screen's corner.
+TEST_F(TrophyAnimationTest, AHubPlacedUnderItsCanvasAfterItStartedSpreadsAboutItsCentre) {
+    Start(1);
+    auto& fly = Hub();
+    eng::GameObject& loose = world().CreateObject("Loading");
+    holder->GetTransform().SetParent(&loose.GetTransform(), false);
+    fly.AnimStartDelay = 0.1f;
+    Step();  // the component starts with no canvas above it
+    EXPECT_EQ(fly.parentCanvas, nullptr);
+    holder->GetTransform().SetParent(&canvas->GetTransform(), false);
+    StepSeconds(0.15);
+    ASSERT_EQ(Images().size(), 1u);
+    const glm::vec2 screen(eng::ui::ScreenSize());
+    EXPECT_NEAR(fly.centerPos.x, screen.x * 0.5f, 0.5f);
+    EXPECT_NEAR(fly.centerPos.y, screen.y * 0.5f, 0.5f);
+    StepSeconds(0.55);  // spread done, flight not begun
+    const glm::vec3 p = Images()[0]->GetTransform().Position();
+    EXPECT_NEAR(p.x, screen.x * 0.5f + 300.f, 0.5f);
+    EXPECT_NEAR(p.y, screen.y * 0.5f, 0.5f);
+}
+
 TEST_F(TrophyAnimationTest, RowOneHundredFourReplacesTheSettingsOnlyWithSevenValues) {
     tables.Put("ferrowick_tbgameconfig",
                std::vector<F::GameConfig>{profile_test::Cfg(2003, {1001001, 1, 500, 2, 10}),
