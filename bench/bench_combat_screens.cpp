@@ -1,6 +1,7 @@
 // The splash in-match screen's per-frame step and one kill report, each beside a plain baseline
 // that does the same arithmetic and writes the same values into the same widgets (ratio = ours
-// / raw). The step is also given as a share of the 1/70-s frame.
+// / raw). The step is also given as a share of the 1/70-s frame. Opening the screen through the
+// screen manager is measured beside the same template under a plain screen class.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,14 +15,18 @@
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/EventDefine/CombatEventDefine.h"
 #include "Hotfix/GameLogic/Paint/PaintManager.h"
+#include "Hotfix/UI/Base/UIEventDefine.h"
+#include "Hotfix/UI/Base/UIMgr.h"
 #include "Hotfix/UI/RealTimeKillItem.h"
 #include "Hotfix/UI/UICombatMain/UICombatMain.h"
 #include "Other/GameConfig.h"
+#include "TinyGameGUI/Runtime/UIScreen.h"
 #include "bench/bench_support.h"
 #include "bench/screen_bench_support.h"
 #include "engine/assets/asset_handle.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_box.h"
@@ -33,6 +38,9 @@ namespace fs = std::filesystem;
 namespace Q = Marrowfen::Quillory;
 using Hotfix::UI::RealTimeKillItem;
 using Hotfix::UI::UICombatMain;
+
+// The same template under a plain screen class.
+class UIBenchCombatMain : public KpTinyGameGUI::Runtime::UIScreen {};
 
 void WriteContent(const fs::path& content) {
     const fs::path shipped = FERROWICK_CONTENT_DIR;
@@ -51,6 +59,22 @@ void WriteContent(const fs::path& content) {
                      bench::Read(shipped / "Bundles/UI/Anim" / file));
     bench::Write(content / "Bundles/UI/Prefabs/UICombatMain.template.json",
                  bench::Read(shipped / "Bundles/UI/Prefabs/UICombatMain.template.json"));
+    bench::Write(
+        content / "Bundles/UI/Prefabs/UIBenchCombatMain.template.json",
+        bench::AsPlain(bench::Read(shipped / "Bundles/UI/Prefabs/UICombatMain.template.json"),
+                       "UICombatMain", "UIBenchCombatMain"));
+    bench::Write(content / "Resources/UIAttributeConfig.asset.json",
+                 R"({"type": "UIAttributeConfig", "fields": {"dataList": [
+    {"TypeName": "UICombatMain", "FullTypeName": "Hotfix.UI.UICombatMain", "CanvasName": "UIMainCanvas", "UIType": 2, "DisplayOrder": 99},
+    {"TypeName": "UIBenchCombatMain", "FullTypeName": "Hotfix.UI.UIBenchCombatMain", "CanvasName": "UIMainCanvas", "UIType": 2, "DisplayOrder": 99}]}})");
+}
+
+void UseCampColours() {
+    auto config = std::make_shared<::GameConfig>();
+    for (int i = 0; i < 9; ++i)
+        config->CampColorAry.push_back(eng::Color{i / 10.f, 0.2f, 0.4f, 1.f});
+    config->CampFGColorAry = config->CampColorAry;
+    Q::GameDataMgr::Instance().GameConfig = config;
 }
 
 // The screen opened on its template under a 1920 x 1080 canvas, a fight started with a local
@@ -61,12 +85,7 @@ void WithCombatMain(benchmark::State& state, const Body& body) {
         state, "combat-main", WriteContent, [](eng::TypeRegistry&) {},
         [&](eng::Engine& engine, eng::Package& package) {
             engine.Assets().SetDefaultPackage(package);
-            auto& data = Q::GameDataMgr::Instance();
-            auto config = std::make_shared<::GameConfig>();
-            for (int i = 0; i < 9; ++i)
-                config->CampColorAry.push_back(eng::Color{i / 10.f, 0.2f, 0.4f, 1.f});
-            config->CampFGColorAry = config->CampColorAry;
-            data.GameConfig = config;
+            UseCampColours();
             eng::ui::SetScreenSize({1920, 1080});
             eng::GameObject& canvas = engine.World().CreateObject("UIMainCanvas");
             canvas.AddComponent<eng::ui::Canvas>();
@@ -189,5 +208,54 @@ void BM_CombatMainKillReport(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CombatMainKillReport)->Unit(benchmark::kNanosecond);
+
+// Opens a screen through the manager and steps until it is open; then closes it with the frame
+// that destroys it. The frames the open took, or -1.
+int OpenAndClose(eng::Engine& engine, Q::UIMgr& mgr, const char* name) {
+    const eng::TypeInfo* type = bench::ScreenType(engine, name);
+    const int frames = bench::OpenUntil(
+        engine, mgr, type, eng::AnyRef::Empty(), [] { return true; }, 240);
+    Q::UIEventDefine::CloseUI::SendEventMessage(type, eng::AnyRef::Empty());
+    engine.Step();
+    return mgr.IsUIOpen(type) ? -1 : frames;
+}
+
+// Each iteration: the in-match screen opened through an in-match screen manager until it is
+// placed with every widget bound, then closed; beside it (raw_ns) the plain class on the same
+// template, opened and closed the same way.
+void BM_OpenCombatMainThroughTheManager(benchmark::State& state) {
+    bench::WithPackage(
+        state, "combat-main-open", WriteContent,
+        [](eng::TypeRegistry& types) {
+            types.Register<UIBenchCombatMain>("Hotfix.UI.UIBenchCombatMain");
+        },
+        [&](eng::Engine& engine, eng::Package& package) {
+            engine.Assets().SetDefaultPackage(package);
+            UseCampColours();
+            eng::ui::SetScreenSize({1920, 1080});
+            eng::GameObject& sceneUI = engine.World().CreateObject("SceneUI");
+            sceneUI.SetActive(false);
+            auto& mgr = sceneUI.AddComponent<Q::UIMgr>();
+            mgr._managedUIType = Q::EUIType::Combat;
+            mgr.DistAry = {{"UIMainCanvas", 10.f}};
+            sceneUI.SetActive(true);
+            engine.Step();
+            const int frames = OpenAndClose(engine, mgr, "UICombatMain");
+            if (frames < 0 || OpenAndClose(engine, mgr, "UIBenchCombatMain") < 0) {
+                state.SkipWithError("the screen did not open and close through the manager");
+            } else {
+                state.counters["frames"] = frames;
+                const auto t0 = bench::Clock::now();
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(OpenAndClose(engine, mgr, "UICombatMain"));
+                bench::ReportRaw(state, bench::PerIterationNs(t0, state),
+                                 [&] { OpenAndClose(engine, mgr, "UIBenchCombatMain"); });
+            }
+            eng::Destroy(sceneUI);
+            engine.Step();
+            bench::ResetScreenLoads();
+        });
+}
+BENCHMARK(BM_OpenCombatMainThroughTheManager)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

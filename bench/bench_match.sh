@@ -9,11 +9,16 @@
 #       one 100-s splash match (seed SEED, default 11) played twice in one process, first by
 #       the five real bots and then by the harness bot in their seats: each one's mean and p99
 #       frame time, their ratio and the bots' cost per frame.
+#   bench_match.sh screens EXE [SEED]
+#       the splash battle (seed SEED, default 7) played seven times in one process: a warm-up,
+#       then three with the in-match screen open and fed by the match's messages alternating
+#       with three where it is closed right after it opened: fight time / wall time of each kind
+#       and the ratio of their wall times per fight second (the screen's cost).
 # Run it pinned to one core (taskset -c 0 bench/bench_match.sh ...) on a quiet machine.
 set -euo pipefail
 
 usage() {
-    echo "usage: bench_match.sh seeds|memory|bots EXE [N]" >&2
+    echo "usage: bench_match.sh seeds|memory|bots|screens EXE [N]" >&2
     exit 64
 }
 
@@ -95,6 +100,26 @@ bots)
         awk 'NR == 1 { f1 = $1; p1 = $2; m1 = $3 } NR == 2 { f2 = $1; p2 = $2; m2 = $3 }
              END { printf "bots: mean %.4f ms, p99 %.3f ms (%d frames); harness bot: mean %.4f ms, p99 %.3f ms (%d frames); ratio %.3f, bots cost %.1f us a frame\n",
                    m1, p1, f1, m2, p2, f2, m1 / m2, (m1 - m2) * 1000 }'
+    ;;
+screens)
+    seed="${count:-7}"
+    script="$work/screens.script"
+    start="$(grep '^start-match' "$scripts/splash-battle.script")"
+    open="$(printf '%s\nwait-match-end 300s\nleave-match\nwait-scene-ready 60s' "$start")"
+    closed="$(printf '%s\nwait-shown UIMainCanvas/UICombatMain 30s\nclose-screen UICombatMain\nwait-match-end 300s\nleave-match\nwait-scene-ready 60s' "$start")"
+    sed -n '/^start-match/q;p' "$scripts/splash-battle.script" >"$script"
+    # A first match warms the process up; then the two kinds alternate, three of each.
+    printf '%s\n' "$open" "$open" "$closed" "$open" "$closed" "$open" "$closed" >>"$script"
+    out="$( (exec "$exe" --headless --dev --data-dir "$(mktemp -d -p "$work")" --pref CombatGuideOver=1 \
+        --seed "$seed" --match-timing --seconds 3000 --script "$script") 2>&1)" ||
+        { echo "$out" | tail -5 >&2; echo "bench_match.sh: the run failed" >&2; exit 1; }
+    results="$(echo "$out" | grep 'match result: ')"
+    [[ "$(echo "$results" | wc -l)" -eq 7 ]] || { echo "bench_match.sh: seven matches expected" >&2; exit 1; }
+    echo "$results" | sed 's/.*match result: //'
+    echo "$results" | sed -n 's/.*fight \([0-9.]*\) s,.*wall \([0-9.]*\) s.*/\1 \2/p' |
+        awk 'NR > 1 && NR % 2 == 0 { fo += $1; wo += $2 } NR > 1 && NR % 2 == 1 { fc += $1; wc += $2 }
+             END { printf "with the screen: %.1f x real time (%.2f s in %.3f s); closed: %.1f x (%.2f s in %.3f s); wall ratio %.3f\n",
+                   fo / wo, fo, wo, fc / wc, fc, wc, (wo / fo) / (wc / fc) }'
     ;;
 *)
     usage

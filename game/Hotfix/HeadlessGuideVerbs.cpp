@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Hotfix/GameLogic/Base/EventId.h"
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/Guide/GuideDirector.h"
@@ -18,6 +19,7 @@
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/HeadlessVerbs.h"
+#include "SDK/Event/EventCenter.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -39,6 +41,7 @@ constexpr int kButtonPointer = 3;
 constexpr double kDefaultWithin = 0.8;
 constexpr double kDefaultWalkTimeout = 30.0;
 constexpr double kDefaultTap = 0.2;
+constexpr double kSkillTakeLimit = 1.0;
 // Beyond this the fighting finger also walks toward the enemy.
 constexpr float kFightWalkDistance = 6.f;
 // How far the finger drags a stick, in the stick's own units: past any handle range.
@@ -378,8 +381,26 @@ void Register(eng::ui::Script& script, std::function<bool()> stop) {
         const double start = engine.Clock().Time();
         while (engine.Clock().Time() - start < duration && !(stop && stop()))
             driver.Step();
+        // The match takes the release a few frames later: wait for the skill's cooldown to
+        // start, so the next line sees its mask. A refused tap (cooling down) just ends.
+        bool started = false;
+        const eng::Delegate<void(float)> onCooldown(&started, "tap-skill",
+                                                    [&started](float) { started = true; });
+        struct Listening {
+            const eng::Delegate<void(float)>& callback;
+            Listening(const eng::Delegate<void(float)>& c) : callback(c) {
+                GameBase::EventCenter::Instance().AddListener<float>(EventId::StartSkillCD_0f, c);
+            }
+            ~Listening() {
+                GameBase::EventCenter::Instance().RemoveListener<float>(EventId::StartSkillCD_0f,
+                                                                        callback);
+            }
+        } listening(onCooldown);
         pointers.Up(pointers.Position(kButtonPointer), kButtonPointer);
         driver.Step();
+        const double released = engine.Clock().Time();
+        while (!started && engine.Clock().Time() - released < kSkillTakeLimit && !(stop && stop()))
+            driver.Step();
     });
     script.RegisterVerb("run-if-mode", [&script](eng::ui::Driver&, const Args& a) {
         if (a.size() != 2)

@@ -1538,3 +1538,34 @@ TEST_F(FerrowickApp, TheInMatchScreensCountTheBrawlAndLeadBackThroughThePause) {
         EXPECT_NE(r.out.find(", 0 errors"), std::string::npos) << c.script << r.out;
     }
 }
+
+// The arena with a button-cast role: the skill tap starts its cooldown before the next line, so a
+// tap on the mask shows the cooling-down tip in the chosen language; the exit leads back.
+TEST_F(FerrowickApp, TheArenaSkillMaskTapShowsTheCooldownTipAndTheExitLeadsBack) {
+    const struct {
+        std::vector<std::string> language;
+        const char* tip;
+    } cases[] = {{{}, "tip: Cooling down..."}, {{"--language", "zh_CN"}, "tip: Cd中..."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        fs::remove_all(Data());
+        std::vector<std::string> args = {"--headless",
+                                         "--pref",
+                                         "CombatGuideOver=1",
+                                         "--seed",
+                                         "5",
+                                         "--script",
+                                         InstalledScript("arena-skill.script")};
+        args.insert(args.end(), c.language.begin(), c.language.end());
+        const Outcome r = RunOnData(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(
+            InOrder(r.out, {"screen opened: UICombatArena", "script: tap-skill", c.tip,
+                            "clicked UIMainCanvas/UICombatArena/NegoCombat/BtnSkill/"
+                            "ImgSkillCdMask",
+                            "screen opened: UICombatSettings", "game mode: Arena -> MainCity",
+                            "screen opened: UIMainCityMain", "script done"}))
+            << r.out;
+        EXPECT_NE(r.out.find(", 0 errors"), std::string::npos) << r.out;
+    }
+}

@@ -29,7 +29,13 @@ using Q::EventId;
 }  // namespace
 
 void UICombatArena::initializeView() {
-    BindWidgets();
+    try {
+        BindWidgets();
+    } catch (...) {
+        // A template without one of the widgets: the per-frame step stays off.
+        mNegoCombat = nullptr;
+        throw;
+    }
     BindClicks(true);
 }
 

@@ -39,7 +39,13 @@ eng::Delegate<void(const M&)> Ignore(UICombatBrawl* self, const char* name) {
 }  // namespace
 
 void UICombatBrawl::initializeView() {
-    BindWidgets();
+    try {
+        BindWidgets();
+    } catch (...) {
+        // A template without one of the widgets: the per-frame step stays off.
+        mNegoCombat = nullptr;
+        throw;
+    }
     BindClicks(true);
 }
 

@@ -36,7 +36,13 @@ void Show(eng::Component* widget, bool show) {
 }  // namespace
 
 void UICombatGuide::initializeView() {
-    BindWidgets();
+    try {
+        BindWidgets();
+    } catch (...) {
+        // A template without one of the widgets: the per-frame step stays off.
+        mNegoCombat = nullptr;
+        throw;
+    }
     BindClicks(true);
 }
 

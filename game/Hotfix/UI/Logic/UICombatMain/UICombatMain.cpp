@@ -109,7 +109,13 @@ eng::Task<> RequestSettlementLater(eng::Ref<Q::CombatLogicSingleton> combat,
 }  // namespace
 
 void UICombatMain::initializeView() {
-    BindWidgets();
+    try {
+        BindWidgets();
+    } catch (...) {
+        // A template without one of the widgets: the per-frame step stays off.
+        mNegoCombat = nullptr;
+        throw;
+    }
     BindClicks(true);
     StateHashCode = Q::StaticValue::State != 0 ? Q::StaticValue::State : eng::StringToHash("State");
     mBannerHide = {0.f, 0.f};

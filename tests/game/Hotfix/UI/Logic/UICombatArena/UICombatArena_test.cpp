@@ -75,9 +75,10 @@ TEST_F(CombatArena, TappingTheCooldownMaskShowsTheCooldownTip) {
     Cb::StartCombat::SendEventMessage();
     EventCenter::Instance().SendEvent<float>(EventId::StartSkillCD_0f, 3.f);
     Step();
+    canvas->AddComponent<eng::ui::CanvasHitTester>();
     eng::ui::Driver driver(engine());
     ASSERT_TRUE(driver.Shown(kMask));
-    s.mImgSkillCdMaskButton->Click();
+    driver.Click(kMask);
     ASSERT_EQ(tips, std::vector<std::string>{"Cd中..."});
     EXPECT_EQ(tipFlags.back(), std::make_pair(false, true));
 }
