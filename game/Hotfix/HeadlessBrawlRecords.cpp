@@ -10,6 +10,8 @@
 #include "Hotfix/GameLogic/Combat/Brawl/CombatDropItem.h"
 #include "Hotfix/GameLogic/Combat/Brawl/PoisonCircle.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/HeadlessMatch.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "engine/core/engine.h"
@@ -22,6 +24,9 @@ namespace Marrowfen::Quillory::HeadlessMatch {
 namespace {
 
 constexpr int kReportSeconds = 10;
+constexpr float kStepTolerance = 0.25f;
+// The drop disc's radius (1 m) and some room.
+constexpr float kNearBox = 1.5f;
 
 std::string Circle() {
     const PoisonCircle* circle = PoisonCircle::Instance();
@@ -46,6 +51,7 @@ void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
             record.row = box->mConfig != nullptr ? box->mConfig->Id : "";
             record.hp = box->MCurHp();
             record.drops = box->mDropItemNum;
+            record.at = box->GetTransform().Position();
             boxes_.push_back(std::move(record));
         }
         lines.push_back(fmt::format("brawl: {} boxes, {}", boxes_.size(), Circle()));
@@ -59,6 +65,7 @@ void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
         record.hp = box != nullptr ? box->MCurHp() : 0;
         if (record.hp == 0) {
             record.broken = true;
+            record.owed = record.drops;
             lines.push_back(fmt::format("box broken: {}, {} dropped", record.row, record.drops));
         }
     }
@@ -74,10 +81,12 @@ void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
             if (it == pickups_.end()) {
                 pickups_.push_back({eng::Ref<CombatDropItem>(item), false});
                 ++placed_;
+                NotePlaced(*item);
             } else if (it->taken && !item->mIsPicked) {
                 // A pooled pickup placed again.
                 it->taken = false;
                 ++placed_;
+                NotePlaced(*item);
             }
         }
     };
@@ -105,6 +114,7 @@ void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
     }
     if (!fighting)
         return;
+    WatchPoison(match);
     const int tens = static_cast<int>(std::floor(clock / kReportSeconds));
     if (tens > lastTen_) {
         lastTen_ = tens;
@@ -116,6 +126,53 @@ void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
         lines.push_back(fmt::format("brawl {}s: {}, {} standing, {} boxes, {} pickups on the floor",
                                     tens * kReportSeconds, Circle(), standing, boxes, lying));
     }
+}
+
+void BrawlRecords::NotePlaced(const CombatDropItem& item) {
+    // Fallen fighters drop pickups too; a box's own land within the drop disc around it.
+    const glm::vec3 p = item.GetTransform().Position();
+    for (Box& record : boxes_) {
+        const glm::vec2 d(p.x - record.at.x, p.z - record.at.z);
+        if (record.owed > 0 && glm::dot(d, d) <= kNearBox * kNearBox) {
+            --record.owed;
+            return;
+        }
+    }
+}
+
+void BrawlRecords::WatchPoison(const CombatLogicSingleton& match) {
+    const PoisonCircle* circle = PoisonCircle::Instance();
+    for (const auto& [id, system] : match.mSystems) {
+        if (!system)
+            continue;
+        const int hp = system->CurHp();
+        const auto last = hp_.find(id);
+        const bool hurt = last != hp_.end() && hp < last->second;
+        hp_[id] = hp;
+        const PlayerView* view = system->MPlayerView();
+        if (!hurt || system->MAtkerId() != 0 || circle == nullptr || view == nullptr)
+            continue;
+        ++poisonHurts_;
+        const glm::vec3 p = view->GetTransform().Position() - circle->MyPosition();
+        // The fighter may have stepped a little since the hurt within this frame.
+        if (std::sqrt(p.x * p.x + p.z * p.z) < circle->MCurInnerRadius - kStepTolerance)
+            ++poisonInside_;
+    }
+}
+
+std::string BrawlRecords::TallyLine() const {
+    int broken = 0;
+    int counted = 0;
+    int owed = 0;
+    for (const Box& record : boxes_) {
+        broken += record.broken ? 1 : 0;
+        counted += record.broken ? record.drops : 0;
+        owed += record.owed;
+    }
+    return fmt::format(
+        "brawl tally: {} boxes broken dropping {}, {} of them missing, {} pickups placed, {} "
+        "taken; poison hurts {}, {} inside the circle",
+        broken, counted, owed, placed_, taken_, poisonHurts_, poisonInside_);
 }
 
 void BrawlRecords::Hash(MatchHash& hash) const {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/core/ref.h"
 
@@ -35,10 +38,14 @@ public:
     // At the fight start: the live boxes and the pickups in the world, which a brawl that
     // follows another must not inherit.
     static std::string FreshLine();
+    // At the end: the pickups placed beside the counts the broken boxes dropped, and the hurts
+    // without an attacker (the poison's) with those taken well inside the circle.
+    std::string TallyLine() const;
 
 private:
     void Step(CombatLogicSingleton& match, bool fighting, float clock,
               std::vector<std::string>& lines);
+    void WatchPoison(const CombatLogicSingleton& match);
 
     struct Box {
         eng::Ref<CombatBox> box;
@@ -46,7 +53,12 @@ private:
         int hp = 0;
         int drops = 0;
         bool broken = false;
+        glm::vec3 at{0.f};
+        // Of its drops, those not yet seen on the floor near it.
+        int owed = 0;
     };
+    // A pickup just placed: one drop owed by the first broken box near it.
+    void NotePlaced(const CombatDropItem& item);
     struct Pickup {
         eng::Ref<CombatDropItem> item;
         bool taken = false;
@@ -57,6 +69,10 @@ private:
     int placed_ = 0;
     int taken_ = 0;
     int lastTen_ = 0;
+    // Per seat, the hit points last frame; the poison's hurts and those inside the circle.
+    std::map<int, int> hp_;
+    int poisonHurts_ = 0;
+    int poisonInside_ = 0;
 };
 
 }  // namespace Marrowfen::Quillory::HeadlessMatch

@@ -16,6 +16,8 @@
 #include "Hotfix/GameLogic/Combat/BulletManager.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
 #include "Hotfix/GameLogic/Combat/MatchParts.h"
+#include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
+#include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayManager.h"
@@ -378,6 +380,30 @@ void MatchRecorder::Begin(Settings settings) {
     frameTimes_.clear();
     fightWall_ = 0.0;
     brawl_.Begin();
+    dummies_ = dummyFrames_ = 0;
+    dummyFarthest_ = 0.f;
+}
+
+void MatchRecorder::WatchDummies(const CombatLogicSingleton& controller) {
+    const int local = GameDataMgr::Instance().MRoomData().LocalPlayerId;
+    int seen = 0;
+    for (const auto& [id, system] : controller.mSystems) {
+        const PlayerView* view = system && id != local ? system->MPlayerView() : nullptr;
+        if (view == nullptr)
+            continue;
+        ++seen;
+        dummyFarthest_ = std::max(dummyFarthest_,
+                                  glm::distance(view->GetTransform().Position(), view->MBormPos));
+    }
+    dummies_ = std::max(dummies_, seen);
+    ++dummyFrames_;
+}
+
+void MatchRecorder::Leaving() {
+    if (settings_.mode != "arena" || !started_)
+        return;
+    Print(fmt::format("arena: {} dummies over {} frames, farthest from a birth spot {:.4f} m",
+                      dummies_, dummyFrames_, dummyFarthest_));
 }
 
 void MatchRecorder::NoteFreshness(CombatLogicSingleton& controller) {
@@ -521,6 +547,8 @@ void MatchRecorder::OnLateFrame() {
         was = dead;
     }
     bots_.Frame(*controller, static_cast<float>(eng::Engine::Current()->Clock().DeltaTime()));
+    if (settings_.mode == "arena")
+        WatchDummies(*controller);
     const int second = static_cast<int>(std::floor(clock));
     if (second > lastSecond_) {
         lastSecond_ = second;
@@ -687,8 +715,10 @@ void MatchRecorder::Finish() {
         fired, hits[0], hits[1], hits[2], hits[3],
         controller != nullptr ? controller->PaintStampCount : 0, dives_, totalDeaths_, revivals_,
         EffectManager::IsInstanceCreated() ? EffectManager::Instance().PoolMisses() : 0));
-    if (settings_.mode == "brawl" && controller != nullptr)
+    if (settings_.mode == "brawl" && controller != nullptr) {
+        Print(brawl_.TallyLine());
         Print(brawl_.ResultLine(*controller));
+    }
     if (!bots_.Empty()) {
         const std::map<int, int> kills(kills_.begin(), kills_.end());
         const std::map<int, int> deaths(deaths_.begin(), deaths_.end());
@@ -832,16 +862,19 @@ void Register(eng::ui::Script& script, std::function<bool()> stop, Options optio
                 throw eng::ui::DriverError(
                     fmt::format("the winner is {}, not {}", recorder->Winner(), args[0]));
         });
-    script.RegisterVerb("leave-match",
-                        [](eng::ui::Driver& driver, const std::vector<std::string>& args) {
-                            if (!args.empty())
-                                throw eng::ui::DriverError("usage: leave-match");
-                            GamePlayManager* modes = GameLogicSingleton::Instance().MGamePlayMgr();
-                            if (modes == nullptr)
-                                throw eng::ui::DriverError("leave-match needs the game modes");
-                            modes->ChangeGamePlayState(GamePlayStateType::MainCity);
-                            driver.Step();
-                        });
+    script.RegisterVerb(
+        "leave-match", [](eng::ui::Driver& driver, const std::vector<std::string>& args) {
+            if (!args.empty())
+                throw eng::ui::DriverError("usage: leave-match");
+            GamePlayManager* modes = GameLogicSingleton::Instance().MGamePlayMgr();
+            if (modes == nullptr)
+                throw eng::ui::DriverError("leave-match needs the game modes");
+            for (MatchRecorder* recorder :
+                 eng::Engine::Current()->World().FindComponents<MatchRecorder>(true))
+                recorder->Leaving();
+            modes->ChangeGamePlayState(GamePlayStateType::MainCity);
+            driver.Step();
+        });
     // Whoever starts the fight (the harness, a camera timeline, a mode's director).
     script.RegisterVerb("wait-fight-start", [stop](eng::ui::Driver& driver,
                                                    const std::vector<std::string>& args) {

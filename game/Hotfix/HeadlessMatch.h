@@ -72,6 +72,9 @@ public:
     // The switch into the match finished after `frames` frames.
     void SwitchFinished(const std::string& sceneName, int fighters, int frames);
     void Print(std::string line) { lines_.push_back(std::move(line)); }
+    // Before the run leaves the match: in the arena, how far its dummies ever stood from their
+    // birth spots.
+    void Leaving();
 
     void OnFrame() override;
     void OnFixedStep() override;
@@ -91,6 +94,8 @@ private:
     void NoteFreshness(CombatLogicSingleton& controller);
     // The bytes of surface 1's mask and the shares' bits, as they stand.
     void AddPaint(MatchHash& hash) const;
+    // The arena's dummies (every seat but the local player's) against their birth spots.
+    void WatchDummies(const CombatLogicSingleton& controller);
     // The timing's split of the fight's wall time by part.
     std::string WallSplit(double wall) const;
 
@@ -131,6 +136,10 @@ private:
     eng::Ref<CombatLogicSingleton> lastController_;
     eng::Ref<BulletManager> lastBullets_;
     BotRecords bots_;
+    // The arena: dummies seen, frames watched, the farthest any stood from its birth spot.
+    int dummies_ = 0;
+    int dummyFrames_ = 0;
+    float dummyFarthest_ = 0.f;
     BrawlRecords brawl_;
     bool watchUnstarted_ = false;
     bool unstartedTiming_ = false;

@@ -7,6 +7,7 @@
 #include "Hotfix/GameLogic/Combat/Brawl/BrawlInstance.h"
 #include "Hotfix/GameLogic/Combat/Brawl/CombatDropItem.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -163,6 +164,7 @@ void CombatLogicSingleton::OnDropItemPicked(CombatDropItem* dropItem) {
 }
 
 void CombatLogicSingleton::UpdateDropItems() {
+    const eng::PartScope part(MatchParts::Pickups);
     {
         std::lock_guard<std::mutex> lock(_dropItemLock);
         if (tobeAddDropItems && dropItems) {

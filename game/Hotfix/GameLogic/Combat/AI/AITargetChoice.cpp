@@ -42,13 +42,16 @@ std::shared_ptr<CharacterSystem> GetShotEnemy(const CharacterSystem& self, glm::
     }
     float nearest = 999.f;
     int lowestHp = 9999;
-    std::shared_ptr<CharacterSystem> nearestCandidate;
-    std::shared_ptr<CharacterSystem> lowestCandidate;
+    // The registry's own entries, copied only for the one returned: a choice runs every half
+    // second for every bot, and reference counting was most of its cost.
+    const std::shared_ptr<CharacterSystem>* nearestCandidate = nullptr;
+    const std::shared_ptr<CharacterSystem>* lowestCandidate = nullptr;
     if (CombatLogicSingleton::isInstanceAlive()) {
         const CombatLogicSingleton& match = CombatLogicSingleton::Instance();
         for (int id = 1; id <= highestId; ++id) {
-            std::shared_ptr<CharacterSystem> other = match.GetCharacterSystem(id);
-            PlayerView* view = other ? other->MPlayerView() : nullptr;
+            const std::shared_ptr<CharacterSystem>* entry = match.mSystems.Find(id);
+            const CharacterSystem* other = entry != nullptr ? entry->get() : nullptr;
+            PlayerView* view = other != nullptr ? other->MPlayerView() : nullptr;
             if (view == nullptr || other->MCamp == self.MCamp || other->IsDead())
                 continue;
             const glm::vec3 p = view->GetTransform().Position();
@@ -61,13 +64,15 @@ std::shared_ptr<CharacterSystem> GetShotEnemy(const CharacterSystem& self, glm::
                 aim = TurnClockwise(d <= 1e-5f ? glm::vec3(0.f) : flat / d, offset);
                 if (other->CurHp() < lowestHp) {
                     lowestHp = other->CurHp();
-                    lowestCandidate = other;
+                    lowestCandidate = entry;
                 }
-                nearestCandidate = other;
+                nearestCandidate = entry;
             }
         }
     }
-    return Utils::IsInRate(row.LockMinHpTargetRate) ? lowestCandidate : nearestCandidate;
+    const std::shared_ptr<CharacterSystem>* chosen =
+        Utils::IsInRate(row.LockMinHpTargetRate) ? lowestCandidate : nearestCandidate;
+    return chosen != nullptr ? *chosen : nullptr;
 }
 
 }  // namespace AITargetChoice

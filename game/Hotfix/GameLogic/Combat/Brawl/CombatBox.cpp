@@ -7,6 +7,7 @@
 #include "Hotfix/GameLogic/Base/ProfileServices.h"
 #include "Hotfix/GameLogic/Combat/Brawl/PoisonCircle.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/View/HeadBar.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
@@ -217,6 +218,7 @@ void CombatBox::UpdateHitEffect(float dt) {
 }
 
 void CombatBox::OnFrame() {
+    const eng::PartScope part(MatchParts::Boxes);
     if (mCurHp > 0 && mCurHp < mMaxHp)
         UpdateHitEffect(static_cast<float>(eng::Engine::Current()->Clock().DeltaTime()));
     if (IsInPoisonCircle)

@@ -5,6 +5,7 @@
 
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/System/CharacterSystem.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
@@ -88,6 +89,7 @@ void CombatDropItem::GiveBuffs(CharacterSystem& fighter) {
 void CombatDropItem::OnFrame() {
     if (!isFlying)
         return;
+    const eng::PartScope part(MatchParts::Pickups);
     const float dt = static_cast<float>(eng::Engine::Current()->Clock().DeltaTime());
     flyCurTime += dt;
     eng::Transform& self = GetTransform();
@@ -121,6 +123,7 @@ void CombatDropItem::OnFrame() {
 void CombatDropItem::OnTriggerEnter(eng::Collider& other) {
     if (mConfig == nullptr || mIsPicked || isFlying)
         return;
+    const eng::PartScope part(MatchParts::Pickups);
     PlayerView* view = other.GetObject().GetComponent<PlayerView>();
     if (view == nullptr)
         return;

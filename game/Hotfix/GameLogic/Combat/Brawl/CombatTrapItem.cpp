@@ -4,6 +4,7 @@
 
 #include "Hotfix/GameAudioMgr.h"
 #include "Hotfix/GameLogic/Combat/CombatLogicSingleton.h"
+#include "Hotfix/GameLogic/Combat/MatchParts.h"
 #include "Hotfix/GameLogic/Combat/View/PlayerView.h"
 #include "Hotfix/GameLogic/Effect/EffectManager.h"
 #include "Hotfix/Tabrel/ConfigCode/Ferrowick/TbCombatItem.h"
@@ -74,6 +75,7 @@ void CombatTrapItem::AddBuffToCharacter(int inCharacterId) {
 void CombatTrapItem::OnFrame() {
     if (!running)
         return;
+    const eng::PartScope part(MatchParts::Traps);
     eng::Engine* engine = eng::Engine::Current();
     const float dt = engine != nullptr ? static_cast<float>(engine->Clock().DeltaTime()) : 0.f;
     aliveTime -= dt;

@@ -41,6 +41,7 @@ void AIGuideController::SetAIInfo(int aiId) {
 
 void AIGuideController::InitializeInputController(const std::shared_ptr<CharacterSystem>& system) {
     mCharacterSystem = system;
+    mSelf = system.get();
     PlayerView* view = system ? system->MPlayerView() : nullptr;
     mTransform = eng::Ref<eng::Transform>(view != nullptr ? &view->GetTransform() : nullptr);
     mRole = system ? system->RoleCfg() : nullptr;
@@ -77,9 +78,9 @@ void AIGuideController::OnFrame() {
 }
 
 void AIGuideController::ChooseTarget() {
-    const std::shared_ptr<CharacterSystem> self = mCharacterSystem.lock();
+    const CharacterSystem* self = Self();
     // Without its row the bot has no view distance or aim to choose with: it stays passive.
-    if (!self || mAICharacter == nullptr) {
+    if (self == nullptr || mAICharacter == nullptr) {
         mTargetCharacter.reset();
         mShotJoy = glm::vec2(0.f);
         return;
@@ -88,7 +89,9 @@ void AIGuideController::ChooseTarget() {
     std::shared_ptr<CharacterSystem> target = AITargetChoice::GetShotEnemy(
         *self, MyPosition(), *mAICharacter, kHighestTargetId, aim, mWarnedAimAccuracy);
     if (target) {
-        mTargetCharacter = target;
+        // Mostly the same enemy again: keep the reference rather than take a new one.
+        if (mTargetCharacter.owner_before(target) || target.owner_before(mTargetCharacter))
+            mTargetCharacter = target;
         mShotJoy = {aim.x, aim.z};
         return;
     }
@@ -104,8 +107,8 @@ void AIGuideController::ChooseTarget() {
 
 InputData AIGuideController::GetInputData() {
     InputData out;
-    const std::shared_ptr<CharacterSystem> self = mCharacterSystem.lock();
-    if (!self || self->CurHp() <= 0)
+    const CharacterSystem* self = Self();
+    if (self == nullptr || self->CurHp() <= 0)
         return out;
     out.ShotJoy = mShotJoy;
     out.AIMoveTarget = mMoveTarget;

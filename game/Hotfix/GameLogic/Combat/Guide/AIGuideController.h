@@ -56,8 +56,11 @@ public:
 private:
     glm::vec3 MyPosition() const;
     void ChooseTarget();
+    // The fighter while it lives, without taking a reference (read every frame).
+    CharacterSystem* Self() const { return mCharacterSystem.expired() ? nullptr : mSelf; }
 
     std::weak_ptr<CharacterSystem> mCharacterSystem;
+    CharacterSystem* mSelf = nullptr;
     eng::Ref<eng::Transform> mTransform;
     glm::vec3 mMoveTarget{0.f};
     glm::vec2 mShotJoy{0.f};
