@@ -291,11 +291,9 @@ inline unsigned BlendLanes(const Draw& d, const float cover[kLanes], const std::
             std::memcpy(o + k * 4, &d.colour, 4);
         return full;
     }
-    // Only the changed lanes, one set bit after another: no test and branch per lane.
-    for (unsigned m = changed; m != 0; m &= m - 1) {
-        const int k = std::countr_zero(m);
-        Blend(d, cover[k], x + k * 4, o + k * 4);
-    }
+    for (int k = 0; k < kLanes; ++k)
+        if (changed >> k & 1u)
+            Blend(d, cover[k], x + k * 4, o + k * 4);
     return changed;
 }
 
