@@ -54,26 +54,28 @@ private:
     int y0_ = 0, y1_ = 0, done_ = 0;
 };
 
-// The end of the run of texels from i on (before `end`) whose alpha is above 0 (`painted`) or
+// The end of the run of texels from i on (before `end`) whose alpha is above 0 (kPainted) or
 // is 0: four texels at a time while they all agree, their alpha bytes masked out of eight.
-int RunEnd(const std::uint8_t* row, int i, int end, bool painted) {
+template <bool kPainted>
+int RunEndOf(const std::uint8_t* row, int i, int end) {
     // Sixteen texels at a time first while all agree, in a loop the compiler turns into vector
-    // code.
+    // code; each kind of run works out only what it asks.
     for (; i + 16 <= end; i += 16) {
         std::uint32_t t[16];
         std::memcpy(t, row + static_cast<std::size_t>(i) * 4, sizeof t);
-        // The top bit of alpha - 1 is set exactly where alpha is 0.
-        std::uint32_t clear = 0, any = 0;
+        std::uint32_t seen = 0;
         for (int k = 0; k < 16; ++k) {
-            clear |= (t[k] >> 24) - 1u;
-            any |= t[k] >> 24;
+            if constexpr (kPainted)
+                seen |= (t[k] >> 24) - 1u;  // the top bit is set exactly where alpha is 0
+            else
+                seen |= t[k] >> 24;
         }
-        if (painted ? (clear >> 31) != 0 : any != 0)
+        if (kPainted ? (seen >> 31) != 0 : seen != 0)
             break;
     }
     constexpr std::uint64_t kLow = 0x00000000FF000000ull, kHigh = 0xFF00000000000000ull;
-    auto agrees = [painted](std::uint64_t v) {
-        return ((v & kLow) != 0) == painted && ((v & kHigh) != 0) == painted;
+    auto agrees = [](std::uint64_t v) {
+        return ((v & kLow) != 0) == kPainted && ((v & kHigh) != 0) == kPainted;
     };
     for (; i + 4 <= end; i += 4) {
         std::uint64_t a, b;
@@ -83,9 +85,13 @@ int RunEnd(const std::uint8_t* row, int i, int end, bool painted) {
             break;
     }
     for (; i < end; ++i)
-        if ((row[static_cast<std::size_t>(i) * 4 + 3] != 0) != painted)
+        if ((row[static_cast<std::size_t>(i) * 4 + 3] != 0) != kPainted)
             return i;
     return i;
+}
+
+int RunEnd(const std::uint8_t* row, int i, int end, bool painted) {
+    return painted ? RunEndOf<true>(row, i, end) : RunEndOf<false>(row, i, end);
 }
 
 }  // namespace
