@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -123,6 +125,22 @@ public:
     void OnDestroyed() override;
 
 private:
+    void WriteMaterialValues(eng::Material& material) const;
+    void WriteMaterialValues();
+    void EnsureSharedProxyMaterial();
+    void SetProxyRenderersEnabled(bool enabled);
+    std::vector<eng::MeshRenderer*> CollectSources() const;
+    bool IsSource(const eng::MeshRenderer& renderer) const;
+    void MakeProxy(eng::MeshRenderer& source);
+    void RemoveProxyAt(std::size_t index);
+    void RemoveAllProxies();
+    void SetPivot() const;
+    void RenderMask(eng::ui::Camera* camera);
+    bool EnsureMaskTarget(const eng::ui::Camera& camera);
+    void ReleaseMaskTarget();
+    void BindWhiteMask() const;
+    void BindWhiteMaskOnce() const;
+
     std::shared_ptr<const eng::FragmentShader> m_ShadowShader;
     std::shared_ptr<eng::Material> m_ShadowMaterial;
     std::shared_ptr<eng::Material> m_SharedProxyMaterial;
@@ -134,8 +152,9 @@ private:
     int m_MaskHeight = 0;
     std::vector<ShadowProxy> m_Proxies;
     std::vector<eng::Ref<eng::MeshRenderer>> m_SourceRenderers;
-    std::set<const eng::MeshRenderer*> m_ShadowRenderers;
-    std::map<const eng::MeshRenderer*, std::size_t> m_ProxyBySource;
+    // Handle identities (slot, generation): a destroyed renderer never matches a new one.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> m_ShadowRenderers;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> m_ProxyBySource;
     int m_WebGLBakeFrameCounter = 0;
 };
 
