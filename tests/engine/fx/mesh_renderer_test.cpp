@@ -322,6 +322,23 @@ TEST_F(MeshRendererTest, TheGameRegistersDisplayProgramsByName) {
     registry.Register({"Game/Glow", "v2", "f2"});  // replaced, not added
     ASSERT_EQ(registry.Programs().size(), 1u);
     EXPECT_EQ(registry.FindProgram("Game/Glow")->vertex, "v2");
+
+    // Scene materials naming a known program share the registry's shader; a name nobody
+    // registered still reads as a display shader of that name.
+    eng::RegisterFxTypes(engine().Types());
+    const eng::TypeInfo* type = engine().Types().Of<eng::MeshRenderer>();
+    eng::MeshRenderer renderer;
+    eng::FieldError error;
+    ASSERT_TRUE(eng::ReadFields(*type, &renderer, eng::OrderedJson::parse(R"({"materials": [
+        {"shader": "Game/Glow"}, {"shader": "Game/Glow"}, {"shader": "Game/Later"}]})"),
+                                &error))
+        << error.field << ": " << error.what;
+    ASSERT_EQ(renderer.materials.size(), 3u);
+    EXPECT_EQ(renderer.materials[0].Current()->Shader(), glow);
+    EXPECT_EQ(renderer.materials[1].Current()->Shader(), glow);
+    const auto* later = eng::AsDisplayShader(renderer.materials[2].Current()->Shader().get());
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->Name(), "Game/Later");
 }
 
 }  // namespace
