@@ -4,9 +4,6 @@
 // the same number of random draws.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,35 +18,18 @@
 #include "bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "shipped_tables.h"
 
 namespace {
 
 namespace Q = Marrowfen::Quillory;
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
-// The compiled content tables of a build tree, or none.
-Files ContentFiles() {
-    Files out;
-    auto dir = std::filesystem::path(FERROWICK_SOURCE_DIR) / "build";
-    for (const char* preset : {"release", "test", "profile", "tables"}) {
-        auto config = dir / preset / "tables" / "Bundles" / "Config";
-        if (!std::filesystem::exists(config / "ferrowick_tbitem.bytes"))
-            continue;
-        for (auto name : cfg::Tables::kFileNames) {
-            std::ifstream in(config / (std::string(name) + ".bytes"), std::ios::binary);
-            out[std::string(name)] = {std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
-        }
-        break;
-    }
-    return out;
-}
-
 // An engine with the shipped tables, a new account that has seen its first settlement (so the
-// splash seats are drawn),.
+// splash seats are drawn).
 struct Seating {
     bench::BenchEngine engine;
-    Files files = ContentFiles();
+    Files files = bench::ShippedTables();
     Q::GameDataMgr* mgr = nullptr;
 
     Seating() {

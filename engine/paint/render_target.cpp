@@ -1,6 +1,7 @@
 #include "engine/paint/render_target.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -51,8 +52,22 @@ void RenderTarget::ReadBackNow() const {
         residency->ReadBack(const_cast<RenderTarget&>(*this));
 }
 
+namespace {
+std::atomic<std::size_t> gLiveTargets{0};
+}
+
 std::shared_ptr<RenderTarget> RenderTarget::Make(const TargetDesc& desc) {
-    return std::shared_ptr<RenderTarget>(new RenderTarget(desc));
+    auto target = std::shared_ptr<RenderTarget>(new RenderTarget(desc));
+    gLiveTargets.fetch_add(1, std::memory_order_relaxed);
+    return target;
+}
+
+RenderTarget::~RenderTarget() {
+    gLiveTargets.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::size_t RenderTarget::LiveCount() {
+    return gLiveTargets.load(std::memory_order_relaxed);
 }
 
 bool RenderTarget::Create() {

@@ -70,6 +70,9 @@ public:
 class RenderTarget : public std::enable_shared_from_this<RenderTarget> {
 public:
     static std::shared_ptr<RenderTarget> Make(const TargetDesc& desc);
+    ~RenderTarget();
+    // Targets alive in the process now, created or not: what a screen's close must bring back.
+    static std::size_t LiveCount();
 
     const TargetDesc& Desc() const { return desc_; }
     int Width() const { return desc_.width; }

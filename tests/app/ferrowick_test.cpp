@@ -1275,11 +1275,17 @@ TEST_F(FerrowickApp, TheBrawlThroughTheScreensSeatsEightFightersOnEightCamps) {
     const Outcome r = RunOnData({"--seed", "5", "--language", "zh_CN", "--prefs", prefs, "--script",
                                  InstalledScript("brawl-walk.script")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(InOrder(r.out, {"screen opened: UIBrawlMatch", "game mode: MainCity -> Brawl",
-                                "screen opened: UICombatBrawl", "game mode: Brawl -> MainCity"}));
+    EXPECT_TRUE(
+        InOrder(r.out, {"screen opened: UITryUse", "show: UIPopupCanvas/UITryUse",
+                        "simulated ads.reward -> OnRewardArrived", "screen closed: UITryUse",
+                        "screen opened: UIBrawlMatch", "game mode: MainCity -> Brawl",
+                        "screen opened: UICombatBrawl", "game mode: Brawl -> MainCity"}))
+        << r.out;
     const auto roster = Lines(r.out, "roster: ");
     ASSERT_EQ(roster.size(), 8u) << r.out;
+    // The trial role, the only level-0 role owned, fights at level 1.
     EXPECT_TRUE(Has(roster[0], "(player)")) << roster[0];
+    EXPECT_TRUE(Has(roster[0], "role-level 1002001")) << roster[0];
     std::set<std::string> camps;
     for (const auto& line : roster) {
         std::smatch m;

@@ -13,8 +13,9 @@ class Texture;
 namespace Hotfix::UI {
 
 // A seat's portrait of a role in its skins from the avatar camera, which the caller then owns;
-// null when no live camera exists or the render gives nothing, and the seat is shown without a
-// portrait. The camera of this build has no role render yet, so the portrait stays null.
+// null when no live camera exists, it goes before the render arrives or the render gives
+// nothing, and the seat is shown without a portrait. Each portrait is a render target of its own
+// (counted by eng::RenderTarget::LiveCount), freed with its last share.
 eng::Task<std::shared_ptr<eng::ui::Texture>> RenderSeatPortraitAsync(
     int roleId, Marrowfen::Quillory::RoomData::SkinDic skins, eng::CancellationToken token);
 

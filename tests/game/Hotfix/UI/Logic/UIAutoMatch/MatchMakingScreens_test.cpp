@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../MatchScreenFixture.h"
 #include "Hotfix/GameLogic/GamePlay/GameLogicSingleton.h"
 #include "Hotfix/GameLogic/GamePlay/GamePlayManager.h"
@@ -7,10 +10,13 @@
 #include "Hotfix/UI/Logic/UIBrawlMatch/UIBrawSeatItem.h"
 #include "Hotfix/UI/UIAutoMatch/UIAutoMatch.h"
 #include "Hotfix/UI/UIBrawlMatch/UIBrawlMatch.h"
+#include "Other/CameraRT/CameraRT.h"
 #include "SeatingTables.h"
 #include "engine/core/object.h"
+#include "engine/paint/render_target.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "engine/ui/texture.h"
 
 namespace match_screen_test {
 namespace {
@@ -19,6 +25,7 @@ using Hotfix::UI::UIAutoMatch;
 using Hotfix::UI::UIBrawlMatch;
 using Hotfix::UI::UIBrawSeatItem;
 using Hotfix::UI::UISeatItem;
+using Marrowfen::Quillory::CameraRT;
 using Marrowfen::Quillory::GameLogicSingleton;
 using Marrowfen::Quillory::GamePlayStateType;
 using profile_test::Cfg;
@@ -83,7 +90,82 @@ protected:
         int role = 0, left = 0;
         return GameDataMgr::Instance().HasTryUseRole(role, left);
     }
+    // An avatar camera showing a 32 x 32 picture of one colour.
+    CameraRT& AddCamera() {
+        auto& object = world().CreateObject("AvatarCamera");
+        auto& camera = object.AddComponent<CameraRT>();
+        eng::TargetDesc desc;
+        desc.width = desc.height = 32;
+        auto target = eng::RenderTarget::Make(desc);
+        target->Create();
+        const float teal[4] = {0.f, 0.5f, 0.5f, 1.f};
+        target->Fill(teal);
+        camera.m_RenderTexture = std::make_shared<eng::ui::RenderTargetTexture>(target);
+        return camera;
+    }
+    static std::size_t LiveTargets() { return eng::RenderTarget::LiveCount(); }
 };
+
+// Every seat's portrait is a target of its own, shown in the seat, gone with the screen.
+TEST_F(MatchMakingScreens, PortraitsFromTheAvatarCameraAreOwnedBySeatsAndFreedWithTheScreen) {
+    auto& camera = AddCamera();
+    const std::size_t before = LiveTargets();
+    auto& splash = Open<UIAutoMatch>("UIAutoMatch");
+    StepSeconds(5.0);
+    ASSERT_EQ(Switches(), 1);
+    EXPECT_EQ(LiveTargets(), before + 6);
+    std::vector<const eng::RenderTarget*> seen;
+    for (auto* anchor : splash.mSeatRootList) {
+        auto* seat = SeatAt<UISeatItem>(*anchor);
+        ASSERT_NE(seat, nullptr);
+        const auto& texture = seat->RoleIconTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(seat->ImgRoleIcon->GetTexture(), texture);
+        ASSERT_EQ(texture->GetKind(), eng::ui::Texture::Kind::RenderTarget);
+        const auto& target = static_cast<eng::ui::RenderTargetTexture&>(*texture).Target();
+        float texel[4];
+        target->ReadTexel(16, 16, texel);
+        EXPECT_NEAR(texel[1], 0.5f, 0.01f);
+        seen.push_back(target.get());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    DestroyNow(splash);
+    EXPECT_EQ(LiveTargets(), before);
+
+    auto& brawl = Open<UIBrawlMatch>("UIBrawlMatch");
+    StepSeconds(8.0);
+    ASSERT_EQ(Switches(), 2);
+    EXPECT_EQ(LiveTargets(), before + 8);
+    for (auto* anchor : brawl.SeatAry) {
+        auto* seat = SeatAt<UIBrawSeatItem>(*anchor);
+        ASSERT_NE(seat, nullptr);
+        EXPECT_NE(seat->RoleIconTexture(), nullptr);
+        EXPECT_EQ(seat->ImgRoleIcon->GetTexture(), seat->RoleIconTexture());
+    }
+    DestroyNow(brawl);
+    EXPECT_EQ(LiveTargets(), before);
+    eng::Destroy(&camera.GetObject());
+}
+
+// A camera gone before its render arrives leaves the later seats without portraits.
+TEST_F(MatchMakingScreens, ACameraGoneMidwayLeavesLaterSeatsWithoutPortraits) {
+    auto& camera = AddCamera();
+    auto& screen = Open<UIAutoMatch>("UIAutoMatch");
+    StepSeconds(1.7);
+    auto* mine = SeatAt<UISeatItem>(*screen.mSeatRootList[0]);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NE(mine->RoleIconTexture(), nullptr);
+    eng::Destroy(&camera.GetObject());
+    StepSeconds(5.0);
+    EXPECT_EQ(Switches(), 1);
+    for (std::size_t index = 1; index < 6; ++index) {
+        auto* seat = SeatAt<UISeatItem>(*screen.mSeatRootList[index]);
+        ASSERT_NE(seat, nullptr) << index;
+        EXPECT_EQ(seat->RoleIconTexture(), nullptr) << index;
+        EXPECT_EQ(seat->ImgRoleIcon->GetTexture(), nullptr) << index;
+    }
+}
 
 TEST_F(MatchMakingScreens, SplashSeatsThePlayerThenTheBotsAndSwitchesOnce) {
     StartTrial();
@@ -121,6 +203,8 @@ TEST_F(MatchMakingScreens, SplashSeatsThePlayerThenTheBotsAndSwitchesOnce) {
 }
 
 TEST_F(MatchMakingScreens, ASplashScreenClosedDuringAnyWaitNeverSwitches) {
+    AddCamera();
+    const std::size_t targets = LiveTargets();
     for (double at : {0.5, 1.75, 2.4, 3.6}) {
         GameDataMgr::Instance().MRoomData().ResetData();
         logs().messages.clear();
@@ -131,6 +215,7 @@ TEST_F(MatchMakingScreens, ASplashScreenClosedDuringAnyWaitNeverSwitches) {
         StepSeconds(6.0);
         EXPECT_EQ(Switches(), 0) << at;
         EXPECT_EQ(Roster(), seated) << at;
+        EXPECT_EQ(LiveTargets(), targets) << at;
     }
 }
 
@@ -182,12 +267,15 @@ TEST_F(MatchMakingScreens, TheBrawlShowsThePlayerFirstAndSwitchesASecondAfterThe
 }
 
 TEST_F(MatchMakingScreens, ABrawlScreenClosedDuringItsWaitsNeverSwitches) {
+    AddCamera();
+    const std::size_t targets = LiveTargets();
     for (double at : {0.3, 1.2, 3.0}) {
         auto& screen = Open<UIBrawlMatch>("UIBrawlMatch");
         StepSeconds(at);
         DestroyNow(screen);
         StepSeconds(6.0);
         EXPECT_EQ(Switches(), 0) << at;
+        EXPECT_EQ(LiveTargets(), targets) << at;
     }
 }
 
