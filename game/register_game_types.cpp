@@ -23,6 +23,7 @@
 #include "Hotfix/UI/Logic/register_role_screen_types.h"
 #include "Hotfix/UI/UIAvatarSilhouetteShadow.h"
 #include "Hotfix/register_startup_types.h"
+#include "Other/CameraRT/AvatarShaderNames.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
 #include "PatchLogic/PatchEventDefine.h"
@@ -77,4 +78,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Hotfix::UI::RegisterGuideArenaScreenTypes(types);
     Hotfix::UI::RegisterCombatScreenTypes(types);
     Marrowfen::Quillory::RegisterAvatarSilhouetteTypes(types);
+    Marrowfen::Quillory::RegisterAvatarShaderNames();
 }

@@ -14,7 +14,7 @@ namespace Hotfix::UI {
 
 // A seat's portrait of a role in its skins from the avatar camera, which the caller then owns;
 // null when no live camera exists or the render gives nothing, and the seat is shown without a
-// portrait. The camera of this build has no role render yet, so the portrait stays null.
+// portrait.
 eng::Task<std::shared_ptr<eng::ui::Texture>> RenderSeatPortraitAsync(
     int roleId, Marrowfen::Quillory::RoomData::SkinDic skins, eng::CancellationToken token);
 
