@@ -14,8 +14,8 @@ void RegisterAvatarShaderNames() {
     if (eng::Engine::Current() == nullptr)
         return;
     eng::PaintDevice& device = PaintService::Current().Device();
-    for (std::string_view name : {UIAvatarSilhouetteShadow::ShadowShaderName,
-                                  UIAvatarSilhouetteShadow::MaskShaderName})
+    for (std::string_view name :
+         {UIAvatarSilhouetteShadow::ShadowShaderName, UIAvatarSilhouetteShadow::MaskShaderName})
         if (!device.FindShader(name))
             device.RegisterShader(std::make_shared<eng::DisplayShader>(std::string(name)));
 }
