@@ -769,6 +769,24 @@ ReadbackPtr PaintDevice::RequestReadback(const RenderTarget& target,
     return MakeRequest(std::move(snap), std::move(callback));
 }
 
+bool PaintDevice::CanRenderTo(TargetFormat format) const {
+    return CanRenderToFormat(format) && std::find(refusedFormats_.begin(), refusedFormats_.end(),
+                                                  format) == refusedFormats_.end();
+}
+
+bool PaintDevice::CanRenderTo(TargetDepth depth) const {
+    return std::find(refusedDepths_.begin(), refusedDepths_.end(), depth) == refusedDepths_.end();
+}
+
+bool PaintDevice::CreateTarget(RenderTarget& target) {
+    auto it = std::find(failCreates_.begin(), failCreates_.end(), target.Name());
+    if (it != failCreates_.end()) {
+        failCreates_.erase(it);
+        return false;
+    }
+    return target.Create();
+}
+
 void PaintDevice::Tick() {
     const std::int64_t now = CurrentFrame();
     // Callbacks may request more; take the due ones out first.

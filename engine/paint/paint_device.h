@@ -117,6 +117,19 @@ public:
     void AdvanceFrame();
     std::int64_t CurrentFrame() const;
 
+    // Whether a target of this colour or depth format can be drawn into (CanRenderToFormat, or
+    // every depth format), unless a test refused it.
+    bool CanRenderTo(TargetFormat format) const;
+    bool CanRenderTo(TargetDepth depth) const;
+    // Creates `target` as RenderTarget::Create does, unless a test asked the next create of its
+    // name to fail (then false, the target stays not created).
+    bool CreateTarget(RenderTarget& target);
+    // Tests: the format query answers no for a format, so callers' fallbacks can be reached;
+    // the next create of a target named `name` fails.
+    void RefuseFormatForTests(TargetFormat format) { refusedFormats_.push_back(format); }
+    void RefuseDepthForTests(TargetDepth depth) { refusedDepths_.push_back(depth); }
+    void FailNextCreateForTests(std::string name) { failCreates_.push_back(std::move(name)); }
+
     // Global values by name.
     void SetGlobalTexture(const std::string& name, TargetRef t) { globalTextures_[name] = t; }
     TargetPtr GlobalTexture(const std::string& name) const;
@@ -165,6 +178,9 @@ private:
     void ExecuteProjected(const DrawList& list);
     std::function<void(const DrawList&)> projectedSink_;
     std::map<std::string, std::vector<ProjectedDraw>, std::less<>> projected_;
+    std::vector<TargetFormat> refusedFormats_;
+    std::vector<TargetDepth> refusedDepths_;
+    std::vector<std::string> failCreates_;
     std::map<std::string, TargetRef> globalTextures_;
     std::map<std::string, glm::vec4> globalVectors_;
     std::map<std::string, float> globalFloats_;

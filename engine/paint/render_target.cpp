@@ -70,8 +70,24 @@ std::size_t RenderTarget::LiveCount() {
     return gLiveTargets.load(std::memory_order_relaxed);
 }
 
+bool IsValidDepthRequest(int bits) {
+    return bits == 0 || bits == 16 || bits == 24 || bits == 32;
+}
+
+TargetDepth DepthForRequest(int bits) {
+    switch (bits) {
+        case 16:
+            return TargetDepth::Depth16;
+        case 24:
+        case 32:
+            return TargetDepth::Depth24Stencil8;
+        default:
+            return TargetDepth::None;
+    }
+}
+
 bool RenderTarget::Create() {
-    if (desc_.width <= 0 || desc_.height <= 0)
+    if (desc_.width <= 0 || desc_.height <= 0 || !IsValidDepthRequest(desc_.depthBits))
         return false;
     pending_.reset();
     const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height * 4;
@@ -239,6 +255,16 @@ std::optional<TexelRect> RenderTarget::TakeDirtyRect() {
             dirtyRows_[static_cast<std::size_t>(j)] = {0, 0};
     dirty_.reset();
     return r;
+}
+
+bool RenderTarget::CopyFrom(const HostImage& image) {
+    if (!created_ || desc_.format != TargetFormat::Rgba8 || image.Width() != desc_.width ||
+        image.Height() != desc_.height)
+        return false;
+    std::uint8_t* dst = Bytes();
+    std::memcpy(dst, image.Bytes(), static_cast<std::size_t>(desc_.width) * desc_.height * 4);
+    MarkAllDirty();
+    return true;
 }
 
 HostImage::HostImage(int width, int height)

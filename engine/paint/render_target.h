@@ -39,13 +39,23 @@ struct TargetDesc {
     // nor a depth buffer changes a texel on this device.
     TargetWrap wrap = TargetWrap::Clamp;
     TargetDepth depth = TargetDepth::None;
+    // The depth a caller asked for, in bits: 0, 16, 24 or 32, kept as asked. `depth` is the
+    // format the device makes of it; Create refuses any other request.
+    int depthBits = 0;
 };
+
+// Whether `bits` is a depth request a target accepts (0, 16, 24, 32).
+bool IsValidDepthRequest(int bits);
+// The depth format made for a request when the caller picks none: 16 -> Depth16, 24 and 32 ->
+// Depth24Stencil8 (the widest this device keeps), anything else -> None.
+TargetDepth DepthForRequest(int bits);
 
 // Whether a target of `format` can be drawn into: yes for every format, headless and windowed,
 // so a caller's choice does not depend on the mode.
 bool CanRenderToFormat(TargetFormat format);
 
 class RenderTarget;
+class HostImage;
 
 // What brings the CPU store of a target up to date once the GPU drew into it (the windowed
 // presenter reads it back).
@@ -80,8 +90,8 @@ public:
     TargetFormat Format() const { return desc_.format; }
     const std::string& Name() const { return desc_.name; }
 
-    // Allocates cleared storage (0,0,0,0); false when the size is not positive. Drops pending
-    // work.
+    // Allocates cleared storage (0,0,0,0); false when the size is not positive or the depth
+    // request is not one of 0, 16, 24, 32. Drops pending work.
     bool Create();
     // Frees the storage only; the object stays. Drops pending work.
     void Release();
@@ -146,6 +156,10 @@ public:
         return version_;
     }
     std::size_t ByteSize() const;
+
+    // Copies `image` into this created Rgba8 target of the same size and marks it all dirty;
+    // false (nothing changed) for any other format, size or a target not created.
+    bool CopyFrom(const HostImage& image);
 
     // Texel as floats 0..1 (RGBA8 scaled by 1/255); (0,0,0,0) outside or when not created.
     void ReadTexel(int i, int j, float out[4]) const;

@@ -17,6 +17,7 @@
 #include "Hotfix/UI/Base/ResMgr.h"
 #include "Hotfix/UI/Base/ScreenMessages.h"
 #include "Hotfix/UI/Logic/UITryUse/OpenTryUseUIParams.h"
+#include "Other/CameraRT/AvatarLine.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_graph.h"
 #include "engine/core/engine.h"
@@ -322,6 +323,12 @@ bool SceneReady(std::string* why) {
 }
 
 void Register(eng::ui::Script& script, std::function<bool()> stop) {
+    script.RegisterVerb("avatar",
+                        [&script](eng::ui::Driver&, const std::vector<std::string>& args) {
+                            if (!args.empty())
+                                throw eng::ui::DriverError("usage: avatar");
+                            script.Print(Marrowfen::Quillory::DescribeAvatar());
+                        });
     script.RegisterVerb("wait-scene-ready",
                         [stop](eng::ui::Driver& driver, const std::vector<std::string>& args) {
                             if (args.size() > 1)

@@ -1334,7 +1334,8 @@ TEST_F(FerrowickApp, TheRolesWalkShowsTheRolesGuideStoryAndSkinsAndEntersTheAren
     const Outcome r =
         RunOnData({"--seed", "5", "--language", "zh_CN", "--prefs", prefs, "--script", script});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(InOrder(r.out, {"screen opened: UIRole",
+    EXPECT_TRUE(InOrder(r.out, {"avatar: current 1001, shown 1001, cached 1001, camera on",
+                                "screen opened: UIRole",
                                 "show: UIMainCanvas/UIRole",
                                 "RoleName: text \"坦西\"",
                                 "tip: 登场成功",
@@ -1347,8 +1348,10 @@ TEST_F(FerrowickApp, TheRolesWalkShowsTheRolesGuideStoryAndSkinsAndEntersTheAren
                                 "TextPieceNum is \"3/5\"",
                                 "TextCostMoney is \"200\"",
                                 "tip: 未解锁",
+                                "avatar: current 1002, shown 1002, cached 1001 1002, camera on",
                                 "tip: 暂未开放",
                                 "tip: 未解锁",
+                                "avatar: current 1001, shown 1001, cached 1001 1002, camera on",
                                 "tip: 碎片不足",
                                 "screen opened: UIRoleStory",
                                 "show: UIPopupCanvas/UIRoleStory",

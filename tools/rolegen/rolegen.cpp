@@ -577,6 +577,61 @@ std::string PartText(const std::string& name, const PartSpec& part, const Rgba& 
     return Document(root);
 }
 
+// Every object of the interface models sits on the avatar stage's layer, which only the avatar
+// camera renders.
+constexpr int kAvatarLayer = 30;
+
+// The interface model of a role: its skin component, the body's attach point and an inactive
+// parking node, so parts parked there are not drawn.
+std::string InterfaceRoleText(const std::string& name) {
+    ojson root = {{"id", 1}, {"name", name}, {"layer", kAvatarLayer}};
+    root["components"] =
+        ojson::array({{{"id", 2},
+                       {"type", "Marrowfen.Quillory.UINewSkinRole"},
+                       {"fields", {{"FreeGORoot", Ref(4)}, {"BodyRoot", Ref(3)}}}}});
+    root["children"] = ojson::array(
+        {{{"id", 3}, {"name", "BodyRoot"}, {"layer", kAvatarLayer}},
+         {{"id", 4}, {"name", "FreeGORoot"}, {"layer", kAvatarLayer}, {"active", false}}});
+    return Document(root);
+}
+
+// A skin part of the interface models: the combat part's mesh and colour under a lit material
+// with the outline width the screens set; a body also carries its attach points.
+std::string InterfacePartText(const std::string& name, const PartSpec& part, const Rgba& colour,
+                              bool body) {
+    int nextId = 1;
+    ojson root = {{"id", nextId++}, {"name", name}, {"layer", kAvatarLayer}};
+    ojson components = ojson::array();
+    components.push_back(
+        {{"id", nextId++},
+         {"type", "eng.MeshRenderer"},
+         {"fields",
+          {{"mesh", {{"asset", part.mesh}}},
+           {"materials", ojson::array({{{"shader", "Lit"},
+                                        {"colors", {{"_Color", Colour(colour)}}},
+                                        {"floats", {{"_Outline_Width", 0}}}}})}}}});
+    ojson children = ojson::array();
+    if (body) {
+        const int skinBody = nextId++;
+        ojson points = ojson::object();
+        for (const auto& p : part.points) {
+            const int id = nextId++;
+            if (p.name == "HPR_Head" || p.name == "HPR_Weapon")
+                points[p.name] = Ref(id);
+            children.push_back({{"id", id},
+                                {"name", p.name},
+                                {"layer", kAvatarLayer},
+                                {"position", Pos(p.position)}});
+        }
+        components.push_back(
+            {{"id", skinBody}, {"type", "Marrowfen.Quillory.UINewSkinBody"}, {"fields", points}});
+    }
+    root["components"] = components;
+    if (!children.empty())
+        root["children"] = children;
+    return Document(root);
+}
+
 std::string IconTemplateText(int size) {
     const double s = size;
     ojson root = {
@@ -717,6 +772,8 @@ std::vector<Output> Generate(const Recipe& recipe, const TableRows& rows,
         const std::string name = fmt::format("Role{}", id);
         files[roleDir + name + ".template.json"] = RoleText(name, recipe.role);
         files[fmt::format("{}Anim/AG_Role{}.animgraph.json", roleDir, id)] = detail::GraphText(id);
+        const std::string model = fmt::format("Pfb_Role{}U", id);
+        files[roleDir + "Interface/" + model + ".template.json"] = InterfaceRoleText(model);
         std::vector<ClipEvent> events = skill->second.events;
         events.push_back({skill->second.length, "OnSkillCastEnd"});
         files[fmt::format("{}Anim/AC_Role{}_Skill.animclip.json", roleDir, id)] =
@@ -739,6 +796,9 @@ std::vector<Output> Generate(const Recipe& recipe, const TableRows& rows,
             recipe.skins.palette[static_cast<std::size_t>(((outfit % (long long)n) + n) % n)];
         files[roleDir + "Skins/" + name + ".template.json"] =
             PartText(name, part->second, colour, skin.part == 1, skin.role);
+        const std::string shown = fmt::format("Pfb_SkinU{}_{}", outfit, skin.part);
+        files[roleDir + "Interface/" + shown + ".template.json"] =
+            InterfacePartText(shown, part->second, colour, skin.part == 1);
     }
     for (const auto& mesh : recipe.meshes)
         files[roleDir + "Meshes/" + mesh.name + ".mesh.json"] = detail::MeshText(mesh);

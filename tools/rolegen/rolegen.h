@@ -165,6 +165,8 @@ struct Output {
 
 // Below "Bundles/Roles/": "Role{id}.template.json" per role row, "Skins/Pfb_SkinC{id / 10}_
 // {part}.template.json" per skin row (rows naming the same part of one outfit share it),
+// the interface models "Interface/Pfb_Role{id}U.template.json" per role row and
+// "Interface/Pfb_SkinU{id / 10}_{part}.template.json" per skin row (all on layer 30),
 // "Meshes/{name}.mesh.json" per recipe mesh, "Anim/AG_Role{id}.animgraph.json" per role with
 // its clips "Anim/AC_*.animclip.json", "BuffIcons/{icon}[_{camp:02}].png" per buff row with a
 // head icon, and "HeadBuffIcon.template.json"; sorted by path. Refuses (naming the recipe and

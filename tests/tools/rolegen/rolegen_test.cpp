@@ -170,7 +170,10 @@ TEST_F(RoleGen, EachRowGetsItsFilesNamedAsTheGameLoadsThem) {
     for (int camp = 1; camp <= 8; ++camp)
         expected.push_back("Bundles/Roles/BuffIcons/buff_speed_0" + std::to_string(camp) + ".png");
     for (const char* rest :
-         {"HeadBuffIcon.template.json", "Meshes/Prim_Body.mesh.json", "Meshes/Prim_Box.mesh.json",
+         {"HeadBuffIcon.template.json", "Interface/Pfb_Role1001U.template.json",
+          "Interface/Pfb_Role1002U.template.json", "Interface/Pfb_SkinU10010_0.template.json",
+          "Interface/Pfb_SkinU10010_1.template.json", "Interface/Pfb_SkinU10010_2.template.json",
+          "Meshes/Prim_Body.mesh.json", "Meshes/Prim_Box.mesh.json",
           "Meshes/Prim_Capsule.mesh.json", "Meshes/Prim_Disc.mesh.json",
           "Meshes/Prim_Head.mesh.json", "Meshes/Prim_Sphere.mesh.json",
           "Meshes/Prim_Weapon.mesh.json", "Role1001.template.json", "Role1002.template.json",
@@ -431,8 +434,10 @@ TEST_F(RoleGen, WritingTwiceGivesTheSameBytesRewritesNothingAndDropsStaleFiles) 
     ASSERT_EQ(rolegen::WriteOutputs(first, Make()), "");
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_FALSE(fs::exists(first / "Bundles/Roles/Skins/Pfb_SkinC10010_2.template.json"));
+    EXPECT_FALSE(fs::exists(first / "Bundles/Roles/Interface/Pfb_SkinU10010_2.template.json"));
     EXPECT_EQ(fs::last_write_time(kept), old);
-    EXPECT_EQ(Tree(first).size(), count - 1);
+    // The row's combat part and its interface part.
+    EXPECT_EQ(Tree(first).size(), count - 2);
 }
 
 TEST_F(RoleGen, BadInputIsRefusedNamingTheFileAndTheItem) {

@@ -5,11 +5,14 @@
 
 #include "Hotfix/UI/Logic/UIRole/UIRoleListItem.h"
 #include "Hotfix/UI/Logic/UISkin/UISkinItem.h"
+#include "Hotfix/UI/UINewSkinRole.h"
 #include "Hotfix/UI/UIObtainRole/UIObtainRole.h"
 #include "Hotfix/UI/UIRole/UIRole.h"
+#include "Hotfix/UI/UIRole3DScene.h"
 #include "Hotfix/UI/UIRoleStory/UIRoleStory.h"
 #include "Hotfix/UI/UISkin/UISkin.h"
 #include "Hotfix/UI/UITryUse/UITryUse.h"
+#include "Other/CameraRT/CameraRT.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/color.h"
 #include "engine/core/type_registry.h"
@@ -56,6 +59,28 @@ void RegisterRoleScreenTypes(eng::TypeRegistry& types) {
         .Field("ImgLocked", &Cell::ImgLocked, K::ObjectRef)
         .Field("Btn", &Cell::Btn, K::ComponentRef, types.Of<eng::ui::Button>());
     types.Register<UITryUse>("Hotfix.UI.UITryUse");
+    using Model = Marrowfen::Quillory::UINewSkinRole;
+    types.Register<Model>("Marrowfen.Quillory.UINewSkinRole")
+        .Field("FreeGORoot", &Model::FreeGORoot, K::ObjectRef)
+        .Field("BodyRoot", &Model::BodyRoot, K::ObjectRef);
+    using Scene3D = Marrowfen::Quillory::UIRole3DScene;
+    types.Register<Scene3D>("Marrowfen.Quillory.UIRole3DScene")
+        .Field("mRoleRootTransform", &Scene3D::mRoleRootTransform, K::ObjectRef);
+    using Avatar = Marrowfen::Quillory::CameraRT;
+    types.Register<Avatar>("Marrowfen.Quillory.CameraRT")
+        .Field("m_Width", &Avatar::m_Width, K::Int)
+        .Field("m_Height", &Avatar::m_Height, K::Int)
+        .Field("m_AnimRoot", &Avatar::m_AnimRoot, K::ObjectRef)
+        .Field("m_RoleRoot", &Avatar::m_RoleRoot, K::ObjectRef)
+        .Field("m_CameraOffset", &Avatar::m_CameraOffset, K::Vec3)
+        .Field("m_CameraRotation", &Avatar::m_CameraRotation, K::Vec3)
+        .Field("m_EnableAvatarShadow", &Avatar::m_EnableAvatarShadow, K::Bool)
+        .Field("m_AvatarShadowColor", &Avatar::m_AvatarShadowColor, K::Color)
+        .Field("m_AvatarShadowLoseColor", &Avatar::m_AvatarShadowLoseColor, K::Color)
+        .Field("m_AvatarShadowScale", &Avatar::m_AvatarShadowScale, K::Float)
+        .Field("m_AvatarShadowPlaneOffset", &Avatar::m_AvatarShadowPlaneOffset, K::Float)
+        .Field("m_AvatarShadowWallAngle", &Avatar::m_AvatarShadowWallAngle, K::Vec3)
+        .Field("m_AvatarShadowScreenOffset", &Avatar::m_AvatarShadowScreenOffset, K::Vec2);
 }
 
 }  // namespace Hotfix::UI

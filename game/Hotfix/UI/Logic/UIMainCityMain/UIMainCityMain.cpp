@@ -213,7 +213,7 @@ void UIMainCityMain::_updateSelectedRoleAvator() {
     for (const auto& [part, skin] : data.GetRoleWornNewSkinDic(role->Id))
         skins[part] = skin;
     Ev::ShowNewSkinAvatar::SendEventMessage(true, true, role->Id, std::move(skins));
-    if (auto* camera = Marrowfen::Quillory::CameraRT::Instance)
+    if (auto* camera = Marrowfen::Quillory::CameraRT::Instance.Get())
         mImgRoleIcon->SetTexture(camera->m_RenderTexture);
     Utils::ScaleRoleSkinAvatar(1101);
 }

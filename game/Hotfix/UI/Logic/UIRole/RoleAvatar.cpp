@@ -9,7 +9,7 @@ namespace Hotfix::UI {
 namespace Ev = Marrowfen::Quillory::UIEventDefine;
 
 Marrowfen::Quillory::CameraRT* AvatarCamera() {
-    return Marrowfen::Quillory::CameraRT::Instance;
+    return Marrowfen::Quillory::CameraRT::Instance.Get();
 }
 
 Ev::SkinDic ToSkinDic(const Marrowfen::Quillory::SkinMap& skins) {

@@ -42,7 +42,7 @@ constexpr eng::Color kDefaultShadow{0.82f, 0.f, 0.45f, 1.f};
 constexpr eng::Color kLoseShadow{0.42f, 0.42f, 0.42f, 1.f};
 
 Q::CameraRT* LiveCamera() {
-    Q::CameraRT* camera = Q::CameraRT::Instance;
+    Q::CameraRT* camera = Q::CameraRT::Instance.Get();
     return camera != nullptr && !camera->IsPendingDestroy() ? camera : nullptr;
 }
 
