@@ -345,6 +345,8 @@ void GameWindow::Present() {
     if (!settings_.screenshot.empty()) {
         lastFrameSize_ = drawable_;
         lastFrame_.resize(static_cast<std::size_t>(drawable_.x) * drawable_.y * 4);
+        // What the presenter left bound (a target it drew into or read back) is not the screen.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, drawable_.x, drawable_.y, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());

@@ -12,12 +12,15 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ref.h"
+#include "engine/fx/render_features.h"
 #include "engine/paint/render_target.h"
 #include "engine/ui/camera_target.h"
 #include "engine/ui/draw_list.h"
 #include "engine/window/gl.h"
 
 namespace eng {
+class DrawList;
 class Engine;
 class Material;
 class Mesh;
@@ -45,6 +48,7 @@ public:
     void Present(Engine& engine, glm::ivec2 drawable);
     // `Camera::Render`: the camera into its target now.
     void RenderNow(ui::Camera& camera) override;
+    ui::Camera* RenderingCamera() const override;
 
     // Figures of the last present.
     std::uint64_t UploadedBytes() const;
@@ -54,6 +58,8 @@ private:
     struct MeshCopy;
     struct TargetFbo;
     class Residency;
+    struct SceneFrame;
+    struct Item;
     // Draws a camera into its target texture; the target is then newer on the GPU.
     void RenderToTarget(Engine& engine, ui::Camera& camera);
     // The CPU store of a target the GPU drew into, read back from its framebuffer.
@@ -62,7 +68,22 @@ private:
     // The display program a material names; "Lit" for none, a paint kernel, a name no program
     // has (reported once) or a program that failed to build.
     Program& ProgramFor(const Material* material);
+    // The framebuffer of a target the GPU draws into, made on first use.
+    TargetFbo* FboFor(const TargetPtr& target, const std::string& user);
     void DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 drawable, bool stacked);
+    // What the camera sees, split at queue 2500: opaque by queue then creation order,
+    // transparent by queue then back to front.
+    void CollectItems(Engine& engine, const ui::Camera& camera, const SceneFrame& frame,
+                      std::vector<Item>& opaque, std::vector<Item>& transparent);
+    void DrawItem(const Item& item, const SceneFrame& frame, bool blended);
+    void DrawDecals(Engine& engine, const ui::Camera& camera, const SceneFrame& frame);
+    // The camera's attached lists at a point: on the GPU when every draw has a display
+    // program, else on their paint device.
+    void RunLists(ui::Camera& camera, RenderPassPoint point, const SceneFrame& frame);
+    bool RunsOnGpu(const DrawList& list) const;
+    void RunListOnGpu(const DrawList& list, const SceneFrame& frame);
+    // Puts back the camera's framebuffer, viewport and scissor after work that may move them.
+    void RestoreFrame(const SceneFrame& frame);
     // The canvases drawn with `camera` (null: the overlay ones), world canvases or screen ones.
     void DrawCanvases(const ui::Camera* camera, bool world, glm::ivec2 drawable);
     void DropUnused();
@@ -81,6 +102,10 @@ private:
     std::map<const Mesh*, std::unique_ptr<MeshCopy>> meshes_;
     std::map<const RenderTarget*, std::unique_ptr<TargetFbo>> fbos_;
     std::shared_ptr<Residency> residency_;
+    GLuint quadVao_ = 0;
+    GLuint quadVbo_ = 0;
+    ui::Camera* rendering_ = nullptr;
+    Ref<ui::Camera> lastBase_;
     std::uint64_t frame_ = 0;
     std::uint64_t uploaded_ = 0;
     int drawCalls_ = 0;
