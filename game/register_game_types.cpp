@@ -21,6 +21,7 @@
 #include "Hotfix/UI/Logic/register_main_city_screen_types.h"
 #include "Hotfix/UI/Logic/register_match_screen_types.h"
 #include "Hotfix/UI/Logic/register_role_screen_types.h"
+#include "Hotfix/UI/UIAvatarSilhouetteShadow.h"
 #include "Hotfix/register_startup_types.h"
 #include "Other/GameConfig.h"
 #include "Other/register_devlog_types.h"
@@ -75,4 +76,5 @@ void RegisterGameTypes(eng::TypeRegistry& types) {
     Marrowfen::Quillory::RegisterGuideMatchTypes(types);
     Hotfix::UI::RegisterGuideArenaScreenTypes(types);
     Hotfix::UI::RegisterCombatScreenTypes(types);
+    Marrowfen::Quillory::RegisterAvatarSilhouetteTypes(types);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 
 namespace eng {
 
@@ -15,8 +16,25 @@ void SetActiveSceneAmbientIntensity(float intensity) {
         e->World().ActiveScene().ambientIntensity = intensity;
 }
 
-void SkinnedMesh::BakeMesh(Mesh& out) const {
-    out = mesh ? *mesh : Mesh();
+void SkinnedMesh::BakeMesh(Mesh& out, bool useScale) const {
+    // Edits in place, so `out` keeps its name and its version only rises: caches keyed by the
+    // mesh see every bake.
+    out.ClearSubMeshes();
+    if (!mesh) {
+        out.SetPositions({});
+        out.SetUv0({});
+        return;
+    }
+    std::vector<glm::vec3> positions = mesh->Positions();
+    if (useScale) {
+        const glm::vec3 scale = GetTransform().LocalScale();
+        for (glm::vec3& p : positions)
+            p *= scale;
+    }
+    out.SetPositions(std::move(positions));
+    out.SetUv0(mesh->Uv0());
+    for (int s = 0; s < mesh->SubMeshCount(); ++s)
+        out.AddSubMesh(mesh->SubMesh(s), mesh->IndexBits(s));
 }
 
 }  // namespace eng

@@ -47,8 +47,9 @@ void SetActiveSceneAmbientIntensity(float intensity);
 class SkinnedMesh : public Component {
 public:
     std::shared_ptr<const Mesh> mesh;
-    // A copy of the mesh in its current pose into `out` (emptied without a mesh).
-    void BakeMesh(Mesh& out) const;
+    // A copy of the mesh in its current pose into `out` (emptied without a mesh); with
+    // `useScale` the positions are multiplied by the object's own local scale.
+    void BakeMesh(Mesh& out, bool useScale = false) const;
 };
 
 }  // namespace eng

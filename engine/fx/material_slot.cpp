@@ -71,7 +71,14 @@ bool ReadMaterial(std::shared_ptr<const Material>* target, const OrderedJson& va
             *why = "shader: expected the name of a display program";
             return false;
         }
-        shader = std::make_shared<DisplayShader>(it->get<std::string>());
+        // The registry's shader of the name, so every material naming it shares one; a name
+        // it does not know stays a shader of its own, which the presenter reports and draws
+        // as "Lit".
+        const std::string name = it->get<std::string>();
+        if (auto known = FindDisplayShader(name))
+            shader = std::move(known);
+        else
+            shader = std::make_shared<DisplayShader>(name);
     }
     auto material = std::make_shared<Material>(std::move(shader));
     for (const auto& [group, members] : value.items()) {

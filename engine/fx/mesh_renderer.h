@@ -31,6 +31,13 @@ public:
     // Own copies of every material, made on first access.
     std::vector<Material*> GetMaterials();
 
+    // Shadow casting and receiving and how motion vectors are written: kept as data for the
+    // presenter (the avatar's silhouette proxies switch all three off).
+    enum class MotionVectors { Camera, Object, None };
+    bool castShadows = true;
+    bool receiveShadows = true;
+    MotionVectors motionVectors = MotionVectors::Object;
+
     void OnWake() override;
 
     // What the presenter draws: the mesh, and the material of each sub-mesh (the last one

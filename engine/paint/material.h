@@ -63,6 +63,8 @@ public:
     Material& operator=(const Material&) = default;
 
     const std::shared_ptr<const FragmentShader>& Shader() const { return shader_; }
+    // Switches the shader; values, keywords and the queue stay.
+    void SetShader(std::shared_ptr<const FragmentShader> shader) { shader_ = std::move(shader); }
     bool SameShader(const Material& o) const { return shader_ == o.shader_; }
 
     void SetFloat(int id, float v) { Set(id, v); }
@@ -88,6 +90,13 @@ public:
     // The enabled keywords, in the order they were enabled.
     const std::vector<std::string>& Keywords() const { return keywords_; }
 
+    // What logs and render records call the material; copies carry it.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    // Whether the presenter may batch renderers of this material into one instanced draw; data.
+    bool InstancingEnabled() const { return instancing_; }
+    void SetInstancingEnabled(bool enabled) { instancing_ = enabled; }
+
     // Draw order among the presenter's passes, lower first (opaque geometry is 2000); data
     // headless. Copies carry it.
     static constexpr int kDefaultRenderQueue = 2000;
@@ -102,6 +111,8 @@ private:
     std::vector<std::pair<int, MaterialValue>> values_;
     std::vector<std::string> keywords_;
     int renderQueue_ = kDefaultRenderQueue;
+    std::string name_;
+    bool instancing_ = false;
 };
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/fx/mesh_renderer.h"
 #include "engine/log/log.h"
 
 namespace eng {
@@ -370,6 +372,13 @@ ProgramPtr PaintDevice::FindProgram(std::string_view name) const {
 }
 
 void PaintDevice::Execute(const DrawList& list) {
+    if (list.IsProjected()) {
+        if (projectedSink_)
+            projectedSink_(list);
+        else
+            ExecuteProjected(list);
+        return;
+    }
     TargetPtr current;
     for (const auto& cmd : list.Commands()) {
         if (const auto* st = std::get_if<DrawList::SetTargetCmd>(&cmd)) {
@@ -377,6 +386,14 @@ void PaintDevice::Execute(const DrawList& list) {
         } else if (const auto* dm = std::get_if<DrawList::DrawMeshCmd>(&cmd)) {
             if (current && current->IsCreated() && dm->mesh && dm->material)
                 DrawMesh(*current, *dm->mesh, &dm->mesh, dm->objectToWorld, *dm->material);
+        } else if (const auto* dr = std::get_if<DrawList::DrawRendererCmd>(&cmd)) {
+            // UV space knows sub-mesh 0 only, as DrawMesh does.
+            MeshRenderer* renderer = dr->renderer.Get();
+            if (current && current->IsCreated() && renderer != nullptr && dr->material &&
+                dr->subMesh == 0)
+                if (const auto mesh = renderer->DrawnMesh())
+                    DrawMesh(*current, *mesh, &mesh, renderer->GetTransform().LocalToWorldMatrix(),
+                             *dr->material);
         } else if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
             auto src = bl->source.lock();
             auto dst = bl->dest.lock();
@@ -389,6 +406,43 @@ void PaintDevice::Execute(const DrawList& list) {
             }
         }
     }
+}
+
+void PaintDevice::ExecuteProjected(const DrawList& list) {
+    auto& record = projected_[list.Name()];
+    record.clear();
+    TargetPtr current;
+    for (const auto& cmd : list.Commands()) {
+        if (const auto* st = std::get_if<DrawList::SetTargetCmd>(&cmd)) {
+            current = st->target.lock();
+        } else if (const auto* dm = std::get_if<DrawList::DrawMeshCmd>(&cmd)) {
+            if (current && dm->mesh)
+                record.push_back({current, nullptr, dm->mesh, 0,
+                                  dm->material ? dm->material->Name() : std::string()});
+        } else if (const auto* dr = std::get_if<DrawList::DrawRendererCmd>(&cmd)) {
+            MeshRenderer* renderer = dr->renderer.Get();
+            if (current && renderer != nullptr)
+                record.push_back({current, renderer, renderer->DrawnMesh(), dr->subMesh,
+                                  dr->material ? dr->material->Name() : std::string()});
+        } else if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
+            auto src = bl->source.lock();
+            auto dst = bl->dest.lock();
+            if (src && dst)
+                Blit(*src, *dst, bl->material.get(), bl->dirtyOnly);
+        } else if (const auto* cl = std::get_if<DrawList::ClearCmd>(&cmd)) {
+            if (current) {
+                const float c[4] = {cl->color.r, cl->color.g, cl->color.b, cl->color.a};
+                current->Fill(c);
+            }
+        }
+    }
+}
+
+const std::vector<PaintDevice::ProjectedDraw>& PaintDevice::ProjectedDraws(
+    std::string_view listName) const {
+    static const std::vector<ProjectedDraw> kNone;
+    const auto it = projected_.find(listName);
+    return it == projected_.end() ? kNone : it->second;
 }
 
 PaintDevice::RasterCache& PaintDevice::CacheFor(const Mesh& mesh,

@@ -12,61 +12,12 @@
 
 #include "engine/core/color.h"
 #include "engine/paint/compute.h"
+#include "engine/paint/draw_list.h"
 #include "engine/paint/material.h"
 #include "engine/paint/render_target.h"
 #include "engine/physics/mesh.h"
 
 namespace eng {
-
-// A recorded list of draws, blits and clears (a command buffer); the device executes it at
-// once and the list can be cleared and reused.
-class DrawList {
-public:
-    explicit DrawList(std::string name = {}) : name_(std::move(name)) {}
-    const std::string& Name() const { return name_; }
-
-    void SetTarget(TargetRef target) { commands_.push_back(SetTargetCmd{std::move(target)}); }
-    // Sub-mesh 0 of `mesh` rasterised in UV space into the current target.
-    void DrawMesh(std::shared_ptr<const Mesh> mesh, const glm::mat4& objectToWorld,
-                  std::shared_ptr<Material> material) {
-        commands_.push_back(DrawMeshCmd{std::move(mesh), objectToWorld, std::move(material)});
-    }
-    // Source to destination, optionally through a material (its "_MainTex" is the source);
-    // `dirtyOnly` copies, on a same-size plain copy, only what changed in the source: each row
-    // of its dirty rectangle from its first to its last changed texel.
-    void Blit(TargetRef source, TargetRef dest, std::shared_ptr<Material> material = nullptr,
-              bool dirtyOnly = false) {
-        commands_.push_back(
-            BlitCmd{std::move(source), std::move(dest), std::move(material), dirtyOnly});
-    }
-    void Clear(Color color) { commands_.push_back(ClearCmd{color}); }
-    void ClearCommands() { commands_.clear(); }
-    std::size_t Size() const { return commands_.size(); }
-
-    struct SetTargetCmd {
-        TargetRef target;
-    };
-    struct DrawMeshCmd {
-        std::shared_ptr<const Mesh> mesh;
-        glm::mat4 objectToWorld;
-        std::shared_ptr<Material> material;
-    };
-    struct BlitCmd {
-        TargetRef source;
-        TargetRef dest;
-        std::shared_ptr<Material> material;
-        bool dirtyOnly;
-    };
-    struct ClearCmd {
-        Color color;
-    };
-    using Command = std::variant<SetTargetCmd, DrawMeshCmd, BlitCmd, ClearCmd>;
-    const std::vector<Command>& Commands() const { return commands_; }
-
-private:
-    std::string name_;
-    std::vector<Command> commands_;
-};
 
 // An asynchronous read-back: the snapshot taken at the request is handed over on a later
 // frame, or an error instead.
@@ -121,8 +72,25 @@ public:
     void RegisterProgram(ProgramPtr program);
     ProgramPtr FindProgram(std::string_view name) const;
 
-    // Executes every command at once, in order.
+    // Executes every command at once, in order. A projected list (draw_list.h) goes to the
+    // projected-list sink when one is set; else its clears and blits run here and its draws are
+    // recorded, not rasterised.
     void Execute(const DrawList& list);
+    // What the last headless execution of a projected list of that name drew, in order; empty
+    // for a list never executed so.
+    struct ProjectedDraw {
+        TargetRef target;
+        Ref<MeshRenderer> renderer;  // none for a mesh draw
+        std::shared_ptr<const Mesh> mesh;
+        int subMesh = 0;
+        std::string material;  // the material's name
+    };
+    const std::vector<ProjectedDraw>& ProjectedDraws(std::string_view listName) const;
+    // The windowed presenter takes projected lists (a copy of each, run on the GPU before the
+    // next camera pass); null gives them back to the CPU.
+    void SetProjectedListSink(std::function<void(const DrawList&)> sink) {
+        projectedSink_ = std::move(sink);
+    }
     // The same draws without a list.
     void DrawMesh(RenderTarget& target, const Mesh& mesh, const glm::mat4& objectToWorld,
                   const Material& material);
@@ -194,6 +162,9 @@ private:
     int latency_ = 1;
     int failNext_ = 0;
     std::function<bool()> failPred_;
+    void ExecuteProjected(const DrawList& list);
+    std::function<void(const DrawList&)> projectedSink_;
+    std::map<std::string, std::vector<ProjectedDraw>, std::less<>> projected_;
     std::map<std::string, TargetRef> globalTextures_;
     std::map<std::string, glm::vec4> globalVectors_;
     std::map<std::string, float> globalFloats_;

@@ -28,6 +28,11 @@ public:
     // Adds a sub-mesh; answers false (and keeps nothing) when an index is out of range or the
     // count is not a multiple of three.
     bool AddSubMesh(std::vector<std::uint32_t> indices, int indexBits = 32);
+    void ClearSubMeshes() {
+        subMeshes_.clear();
+        indexBits_.clear();
+        ++version_;
+    }
 
     const std::vector<glm::vec3>& Positions() const { return positions_; }
     const std::vector<glm::vec2>& Uv0() const { return uv0_; }

@@ -7,7 +7,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/fx/mesh_renderer.h"
 #include "engine/fx/render_features.h"
+#include "engine/fx/render_selection.h"
+#include "engine/paint/material.h"
 #include "engine/paint/paint_device.h"
 #include "engine/paint/render_target.h"
 #include "engine/ui/camera_target.h"
@@ -40,9 +43,18 @@ glm::ivec2 Camera::PixelSize() const {
 
 void Camera::Render() {
     ++renderCount_;
-    if (Engine* engine = Engine::Current())
-        if (CameraRenderer* renderer = engine->GetService<CameraRenderer>())
-            renderer->RenderNow(*this);
+    Engine* engine = Engine::Current();
+    if (engine == nullptr)
+        return;
+    if (CameraRenderer* renderer = engine->GetService<CameraRenderer>()) {
+        renderer->RenderNow(*this);
+        return;
+    }
+    lastDraws_.clear();
+    for (const CameraDraw& draw : SelectCameraDraws(engine->World(), *this))
+        lastDraws_.push_back({draw.renderer, draw.subMesh,
+                              draw.material != nullptr ? draw.material->Name() : std::string(),
+                              draw.queue});
 }
 
 float Camera::Aspect() const {

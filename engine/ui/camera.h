@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -12,6 +13,7 @@
 
 namespace eng {
 class DrawList;
+class MeshRenderer;
 class PaintDevice;
 class RenderTarget;
 enum class RenderPassPoint;
@@ -82,6 +84,15 @@ public:
     // target keeps its texels.
     void Render();
     int RenderCount() const { return renderCount_; }
+    // Headless: what the last Render() would have drawn, in draw order (the selection of
+    // SelectCameraDraws at that moment). Windowed the presenter draws and this stays empty.
+    struct RenderedDraw {
+        Ref<MeshRenderer> renderer;
+        int subMesh = 0;
+        std::string material;  // the material's name; empty without one
+        int queue = 0;
+    };
+    const std::vector<RenderedDraw>& LastRenderDraws() const { return lastDraws_; }
 
     // A draw list run by this camera at a point of its frame, on the device that executes it
     // (the device must outlive the attachment). Headless the lists execute like any list.
@@ -105,6 +116,7 @@ private:
     void CountLists(int delta);
     std::vector<AttachedList> drawLists_;
     int renderCount_ = 0;
+    std::vector<RenderedDraw> lastDraws_;
 };
 
 // Cameras that render over the main camera, in order (later entries on top). The engine owns

@@ -270,4 +270,58 @@ TEST_F(MeshRendererTest, MaterialsNameTheirDisplayProgramAlikeInEveryMode) {
     }
 }
 
+TEST_F(MeshRendererTest, ShadowAndMotionVectorFlagsAreDataWithDrawingDefaults) {
+    auto& renderer = world().CreateObject("proxy").AddComponent<eng::MeshRenderer>();
+    EXPECT_TRUE(renderer.castShadows);
+    EXPECT_TRUE(renderer.receiveShadows);
+    EXPECT_EQ(renderer.motionVectors, eng::MeshRenderer::MotionVectors::Object);
+    renderer.castShadows = false;
+    renderer.receiveShadows = false;
+    renderer.motionVectors = eng::MeshRenderer::MotionVectors::None;
+    EXPECT_FALSE(renderer.castShadows);
+    EXPECT_EQ(renderer.motionVectors, eng::MeshRenderer::MotionVectors::None);
+}
+
+TEST_F(MeshRendererTest, MaterialsKeepTheirValuesAcrossAShaderSwitch) {
+    auto first = eng::FindDisplayShader("Lit");
+    auto second = eng::FindDisplayShader("Unlit");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(eng::FindDisplayShader("Lit"), first);  // one shader object per name
+    EXPECT_EQ(eng::FindDisplayShader("NoSuchProgram"), nullptr);
+
+    eng::Material material(first);
+    material.SetName("UIAvatarSilhouetteShadow");
+    material.SetRenderQueue(1950);
+    material.SetColor(eng::MainColorProperty(), kRed);
+    material.SetFloat(eng::PropertyId("_ShadowScale"), 1.2f);
+    material.EnableKeyword("SILHOUETTE_NO_MASK");
+    EXPECT_FALSE(material.InstancingEnabled());
+    material.SetInstancingEnabled(true);
+
+    material.SetShader(second);
+    EXPECT_EQ(material.Shader(), second);
+    EXPECT_EQ(material.GetColor(eng::MainColorProperty()), kRed);
+    EXPECT_FLOAT_EQ(material.GetFloat(eng::PropertyId("_ShadowScale")), 1.2f);
+    EXPECT_TRUE(material.IsKeywordEnabled("SILHOUETTE_NO_MASK"));
+    EXPECT_EQ(material.RenderQueue(), 1950);
+    EXPECT_EQ(material.Name(), "UIAvatarSilhouetteShadow");
+    EXPECT_TRUE(material.InstancingEnabled());
+    const eng::Material copy(material);  // copies carry the name and the flag
+    EXPECT_EQ(copy.Name(), material.Name());
+    EXPECT_TRUE(copy.InstancingEnabled());
+}
+
+TEST_F(MeshRendererTest, TheGameRegistersDisplayProgramsByName) {
+    auto& registry = engine().Extension<eng::DisplayShaderRegistry>();
+    EXPECT_EQ(eng::FindDisplayShader("Game/Glow"), nullptr);
+    registry.Register({"Game/Glow", "void main() {}", "void main() {}"});
+    auto glow = eng::FindDisplayShader("Game/Glow");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->Name(), "Game/Glow");
+    registry.Register({"Game/Glow", "v2", "f2"});  // replaced, not added
+    ASSERT_EQ(registry.Programs().size(), 1u);
+    EXPECT_EQ(registry.FindProgram("Game/Glow")->vertex, "v2");
+}
+
 }  // namespace

@@ -179,4 +179,29 @@ TEST_F(Presentation, ParticleSettingsReadFromDataThroughTheRegistry) {
     EXPECT_EQ(error.field, "shape/type");
 }
 
+TEST_F(Presentation, BakingWithScaleMultipliesByTheObjectsOwnScale) {
+    auto& parent = world().CreateObject("model");
+    parent.GetTransform().SetLocalScale({10.f, 10.f, 10.f});
+    auto& o = world().CreateObject("body");
+    o.GetTransform().SetParent(&parent.GetTransform(), false);
+    o.GetTransform().SetLocalScale({2.f, 3.f, 0.5f});
+    auto& skinned = o.AddComponent<eng::SkinnedMesh>();
+    auto mesh = std::make_shared<eng::Mesh>(eng::Mesh::FlatGrid("grid", 2.f, 2.f, 1, 1));
+    skinned.mesh = mesh;
+
+    eng::Mesh baked("body_Bake");
+    skinned.BakeMesh(baked, false);
+    EXPECT_EQ(baked.Positions(), mesh->Positions());
+    const auto version = baked.Version();
+    skinned.BakeMesh(baked, true);
+    EXPECT_GT(baked.Version(), version);  // caches see every bake
+    EXPECT_EQ(baked.Name(), "body_Bake");
+    ASSERT_EQ(baked.Positions().size(), mesh->Positions().size());
+    for (std::size_t k = 0; k < baked.Positions().size(); ++k)  // own scale only, not the parent's
+        EXPECT_EQ(baked.Positions()[k], mesh->Positions()[k] * glm::vec3(2.f, 3.f, 0.5f)) << k;
+    EXPECT_EQ(baked.SubMeshCount(), 1);
+    EXPECT_EQ(baked.SubMesh(0), mesh->SubMesh(0));
+    EXPECT_EQ(baked.Uv0(), mesh->Uv0());
+}
+
 }  // namespace
