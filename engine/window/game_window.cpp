@@ -160,6 +160,9 @@ void GameWindow::Attach(Engine& engine) {
     // Camera::Render draws through the presenter, which this window owns.
     engine.SetService<ui::CameraRenderer>(
         std::shared_ptr<ui::CameraRenderer>(presenter_.get(), [](ui::CameraRenderer*) {}));
+    // So do the projected draw lists the paint devices execute.
+    engine.SetService<ProjectedListRunner>(
+        std::shared_ptr<ProjectedListRunner>(presenter_.get(), [](ProjectedListRunner*) {}));
     engine.DebugGui().AttachWindow(window_, context_);
     input_ = std::make_unique<SdlInputBackend>(engine.Input());
     if (!settings_.frameStats.empty() && stats_ == nullptr) {
@@ -179,6 +182,7 @@ void GameWindow::Detach() {
         return;
     input_.reset();
     engine_->ClearService<ui::CameraRenderer>();
+    engine_->ClearService<ProjectedListRunner>();
     engine_->DebugGui().DetachWindow();
     engine_->RemovePhaseHook(frameStartHook_);
     engine_->RemovePhaseHook(presentHook_);

@@ -237,8 +237,10 @@ ui::Camera* GlPresenter::RenderingCamera() const {
 }
 
 void GlPresenter::RenderNow(ui::Camera& camera) {
-    if (Engine* engine = Engine::Current())
+    if (Engine* engine = Engine::Current()) {
+        RunTakenLists(*engine);
         RenderToTarget(*engine, camera);
+    }
 }
 
 void GlPresenter::ReadBack(RenderTarget& target) {
@@ -301,6 +303,7 @@ void GlPresenter::Present(Engine& engine, glm::ivec2 drawable) {
     ui_->BeginFrame();
     targets_->BeginFrame();
     effects_->Update(engine);
+    RunTakenLists(engine);
     World& world = engine.World();
     std::vector<ui::Camera*> bases;
     ui::CameraStack& stack = engine.MainCameraStack();

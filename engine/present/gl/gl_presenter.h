@@ -14,6 +14,8 @@
 
 #include "engine/core/ref.h"
 #include "engine/fx/render_features.h"
+#include "engine/paint/draw_list.h"
+#include "engine/paint/projected_lists.h"
 #include "engine/paint/render_target.h"
 #include "engine/ui/camera_target.h"
 #include "engine/ui/draw_list.h"
@@ -36,7 +38,7 @@ class Program;
 class TargetTextures;
 class UiPass;
 
-class GlPresenter : public ui::CameraRenderer {
+class GlPresenter : public ui::CameraRenderer, public ProjectedListRunner {
 public:
     explicit GlPresenter(bool glDebug);
     ~GlPresenter() override;
@@ -49,6 +51,9 @@ public:
     // `Camera::Render`: the camera into its target now.
     void RenderNow(ui::Camera& camera) override;
     ui::Camera* RenderingCamera() const override;
+    // A projected list from a paint device: run before the target cameras of the next present,
+    // or before a camera rendered by hand, whichever comes first.
+    void Take(const DrawList& list) override;
 
     // Figures of the last present.
     std::uint64_t UploadedBytes() const;
@@ -81,7 +86,10 @@ private:
     // program, else on their paint device.
     void RunLists(ui::Camera& camera, RenderPassPoint point, const SceneFrame& frame);
     bool RunsOnGpu(const DrawList& list) const;
+    // Through the list's own view and projection when it sets them, else the frame's.
     void RunListOnGpu(const DrawList& list, const SceneFrame& frame);
+    // The projected lists taken since the last run, in the order they came.
+    void RunTakenLists(Engine& engine);
     // Puts back the camera's framebuffer, viewport and scissor after work that may move them.
     void RestoreFrame(const SceneFrame& frame);
     // The canvases drawn with `camera` (null: the overlay ones), world canvases or screen ones.
@@ -104,6 +112,7 @@ private:
     std::shared_ptr<Residency> residency_;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
+    std::vector<DrawList> taken_;
     ui::Camera* rendering_ = nullptr;
     Ref<ui::Camera> lastBase_;
     std::uint64_t frame_ = 0;

@@ -15,6 +15,7 @@
 #include "engine/fx/lighting.h"
 #include "engine/fx/material_slot.h"
 #include "engine/fx/mesh_renderer.h"
+#include "engine/fx/render_selection.h"
 #include "engine/log/log.h"
 #include "engine/paint/paint_device.h"
 #include "engine/present/display_shader.h"
@@ -94,17 +95,36 @@ void GlPresenter::CollectItems(Engine& engine, const ui::Camera& camera, const S
         const float distance = glm::length(bounds.center - frame.eye);
         for (int s = 0; s < mesh->SubMeshCount(); ++s) {
             const Material* material = materialOf(s);
-            Item item{mesh, copy, s, material, model, QueueOf(material), owner.CreationOrder(),
+            Item item{mesh,    copy, s, material, model, QueueOf(material), owner.CreationOrder(),
                       distance};
             (item.queue < kTransparentQueue ? opaque : transparent).push_back(std::move(item));
         }
     };
     World& world = engine.World();
-    for (MeshRenderer* renderer : world.FindComponents<MeshRenderer>()) {
-        if (!renderer->IsActiveAndEnabled() || !camera.SeesLayer(renderer->GetObject().Layer()))
-            continue;
-        add(*renderer, renderer->DrawnMesh(),
-            [renderer](int s) { return renderer->DrawnMaterial(s); });
+    // The selection keeps a renderer's sub-meshes together, in order.
+    const std::vector<CameraDraw> draws = SelectCameraDraws(world, camera);
+    for (std::size_t i = 0; i < draws.size();) {
+        std::size_t end = i + 1;
+        while (end < draws.size() && draws[end].renderer == draws[i].renderer)
+            ++end;
+        const MeshRenderer* renderer = draws[i].renderer;
+        const auto mesh = renderer->DrawnMesh();
+        const glm::mat4 model = renderer->GetTransform().LocalToWorldMatrix();
+        MeshCopy* copy = CopyOf(mesh);
+        const WorldBounds bounds = TransformBounds(copy->bounds, model);
+        if (BoundsMeetFrustum(frame.viewProjection, bounds)) {
+            const float distance = glm::length(bounds.center - frame.eye);
+            for (std::size_t k = i; k < end; ++k) {
+                const CameraDraw& d = draws[k];
+                if (d.subMesh >= static_cast<int>(copy->ibos.size()))
+                    continue;
+                Item item{
+                    mesh,    copy, d.subMesh, d.material, model, d.queue, renderer->CreationOrder(),
+                    distance};
+                (item.queue < kTransparentQueue ? opaque : transparent).push_back(std::move(item));
+            }
+        }
+        i = end;
     }
     // A skinned mesh draws its bind pose (there is no skinning), with the materials of a mesh
     // renderer beside it that has no mesh of its own, else in white "Lit".
@@ -114,9 +134,8 @@ void GlPresenter::CollectItems(Engine& engine, const ui::Camera& camera, const S
         const MeshRenderer* beside = skinned->GetObject().GetComponent<MeshRenderer>();
         if (beside != nullptr && beside->DrawnMesh())
             beside = nullptr;
-        add(*skinned, skinned->mesh, [beside](int s) {
-            return beside != nullptr ? beside->DrawnMaterial(s) : nullptr;
-        });
+        add(*skinned, skinned->mesh,
+            [beside](int s) { return beside != nullptr ? beside->DrawnMaterial(s) : nullptr; });
     }
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
@@ -146,8 +165,7 @@ void GlPresenter::DrawItem(const Item& item, const SceneFrame& frame, bool blend
     const bool flash = material != nullptr && material->IsKeywordEnabled("HIT_FLASH");
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE,
-                       glm::value_ptr(normalMatrix));
+    glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.viewProjection));
     glUniform4f(program.Uniform("uColor"), color.r, color.g, color.b, color.a);
@@ -296,16 +314,22 @@ void GlPresenter::DrawDecals(Engine& engine, const ui::Camera& camera, const Sce
 }
 
 bool GlPresenter::RunsOnGpu(const DrawList& list) const {
+    if (list.IsProjected())
+        return true;
     bool draws = false;
     for (const auto& command : list.Commands()) {
         if (std::holds_alternative<DrawList::BlitCmd>(command))
             return false;
-        if (const auto* draw = std::get_if<DrawList::DrawMeshCmd>(&command)) {
-            const Material* material = draw->material.get();
-            if (material == nullptr || AsDisplayShader(material->Shader().get()) == nullptr)
-                return false;
-            draws = true;
-        }
+        const Material* material = nullptr;
+        if (const auto* draw = std::get_if<DrawList::DrawMeshCmd>(&command))
+            material = draw->material.get();
+        else if (const auto* renderer = std::get_if<DrawList::DrawRendererCmd>(&command))
+            material = renderer->material.get();
+        else
+            continue;
+        if (material == nullptr || AsDisplayShader(material->Shader().get()) == nullptr)
+            return false;
+        draws = true;
     }
     return draws;
 }
@@ -313,7 +337,22 @@ bool GlPresenter::RunsOnGpu(const DrawList& list) const {
 void GlPresenter::RunListOnGpu(const DrawList& list, const SceneFrame& frame) {
     TargetPtr current;
     TargetFbo* fbo = nullptr;
+    SceneFrame placed = frame;
+    const auto draw = [&](std::shared_ptr<const Mesh> mesh, int subMesh, const Material* material,
+                          const glm::mat4& model) {
+        if (!mesh || mesh->Positions().empty() || subMesh < 0 || subMesh >= mesh->SubMeshCount())
+            return;
+        Item item{mesh, CopyOf(mesh), subMesh, material, model, QueueOf(material), 0, 0.f};
+        glEnable(GL_DEPTH_TEST);
+        DrawItem(item, placed, item.queue >= kTransparentQueue);
+        current->MarkGpuNewer(residency_);
+    };
     for (const auto& command : list.Commands()) {
+        if (const auto* vp = std::get_if<DrawList::SetViewProjectionCmd>(&command)) {
+            placed.viewProjection = vp->projection * vp->view;
+            placed.eye = glm::vec3(glm::inverse(vp->view)[3]);
+            continue;
+        }
         if (const auto* set = std::get_if<DrawList::SetTargetCmd>(&command)) {
             current = set->target.lock();
             fbo = current && current->IsCreated() ? FboFor(current, list.Name()) : nullptr;
@@ -329,17 +368,35 @@ void GlPresenter::RunListOnGpu(const DrawList& list, const SceneFrame& frame) {
             glDepthMask(GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             current->MarkGpuNewer(residency_);
-        } else if (const auto* draw = std::get_if<DrawList::DrawMeshCmd>(&command)) {
-            if (!draw->mesh || draw->mesh->SubMeshCount() == 0 || draw->mesh->Positions().empty())
-                continue;
-            Item item{draw->mesh, CopyOf(draw->mesh), 0, draw->material.get(), draw->objectToWorld,
-                      QueueOf(draw->material.get()), 0, 0.f};
-            glEnable(GL_DEPTH_TEST);
-            DrawItem(item, frame, item.queue >= kTransparentQueue);
-            current->MarkGpuNewer(residency_);
+        } else if (const auto* mesh = std::get_if<DrawList::DrawMeshCmd>(&command)) {
+            draw(mesh->mesh, 0, mesh->material.get(), mesh->objectToWorld);
+        } else if (const auto* by = std::get_if<DrawList::DrawRendererCmd>(&command)) {
+            if (const MeshRenderer* renderer = by->renderer.Get())
+                draw(renderer->DrawnMesh(), by->subMesh, by->material.get(),
+                     renderer->GetTransform().LocalToWorldMatrix());
         }
     }
     RestoreFrame(frame);
+}
+
+void GlPresenter::Take(const DrawList& list) {
+    taken_.push_back(list);
+}
+
+void GlPresenter::RunTakenLists(Engine& engine) {
+    if (taken_.empty())
+        return;
+    const std::vector<DrawList> lists = std::move(taken_);
+    taken_.clear();
+    SceneFrame frame;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame.framebuffer);
+    glGetIntegerv(GL_VIEWPORT, frame.viewport);
+    FindLight(engine.World(), frame.lightDirection, frame.lightColor);
+    frame.ambient = glm::vec3(0.45f * ActiveSceneAmbientIntensity());
+    for (const DrawList& list : lists)
+        RunListOnGpu(list, frame);
+    glDisable(GL_SCISSOR_TEST);
+    Check("projected lists");
 }
 
 void GlPresenter::RunLists(ui::Camera& camera, RenderPassPoint point, const SceneFrame& frame) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/fx/decal_projector.h"
@@ -35,9 +36,9 @@ std::shared_ptr<eng::Material> DisplayMaterial(const char* program, eng::Color c
 }
 
 eng::TargetPtr SolidTarget(int size, const float rgba[4], eng::TargetDepth depth = {}) {
-    auto target = eng::RenderTarget::Make({size, size, eng::TargetFormat::Rgba8,
-                                           eng::TargetFilter::Point, false, "solid",
-                                           eng::TargetWrap::Clamp, depth});
+    auto target =
+        eng::RenderTarget::Make({size, size, eng::TargetFormat::Rgba8, eng::TargetFilter::Point,
+                                 false, "solid", eng::TargetWrap::Clamp, depth});
     target->Create();
     target->Fill(rgba);
     return target;
@@ -124,8 +125,7 @@ TEST_F(SceneOrderTest, ADecalLiesOnTheFloorPlaneUnderItWhenThePlaneIsInReach) {
     const auto decal = [&](glm::vec3 at, float depth) {
         eng::GameObject& object = world().CreateObject("Decal");
         object.GetTransform().SetPosition(at);
-        object.GetTransform().SetRotation(
-            glm::angleAxis(glm::radians(90.f), glm::vec3(1, 0, 0)));
+        object.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(1, 0, 0)));
         auto& projector = object.AddComponent<eng::DecalProjector>();
         projector.width = 2;
         projector.height = 2;
@@ -218,6 +218,33 @@ TEST_F(SceneOrderTest, AnAttachedListOfDisplayProgramsDrawsProjectedIntoItsTarge
     // The screen is the camera's own: the list drew only into its target.
     ExpectNear(PixelAt(4, 4), kBackground, 3, "screen corner");
     camera.RemoveDrawList(eng::RenderPassPoint::AfterOpaque, *list);
+    EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
+}
+
+TEST_F(SceneOrderTest, AProjectedListExecutedByHandRunsOnTheGpuBeforeTheNextCameras) {
+    ASSERT_TRUE(OpenWindow());
+    TopCamera();
+    eng::PaintDevice device;
+    const float clear[4] = {0, 0, 0, 0};
+    auto target = SolidTarget(32, clear, eng::TargetDepth::Depth24);
+    eng::DrawList list("portrait");
+    list.SetTarget(target);
+    list.SetViewProjection(glm::lookAt(glm::vec3(0, 0, 5), glm::vec3(0), glm::vec3(0, 1, 0)),
+                           glm::perspective(glm::radians(30.f), 1.f, 0.3f, 100.f));
+    list.Clear({0, 0, 1, 1});
+    list.DrawMesh(cube_, glm::mat4(1.f), DisplayMaterial("Unlit", {1, 1, 0, 1}));
+    device.Execute(list);
+    EXPECT_TRUE(device.ProjectedDraws("portrait").empty());  // the window took it
+    Step(1);
+    EXPECT_TRUE(target->GpuNewer());
+    float texel[4];
+    target->ReadTexel(16, 16, texel);
+    EXPECT_FLOAT_EQ(texel[0], 1.f);
+    EXPECT_FLOAT_EQ(texel[1], 1.f);
+    EXPECT_FLOAT_EQ(texel[2], 0.f);
+    target->ReadTexel(1, 30, texel);
+    EXPECT_FLOAT_EQ(texel[0], 0.f);
+    EXPECT_FLOAT_EQ(texel[2], 1.f);
     EXPECT_EQ(logs().Count(eng::LogType::Error), 0);
 }
 
