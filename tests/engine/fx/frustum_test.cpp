@@ -35,8 +35,7 @@ TEST(FrustumTest, BoxesMeetTheVolumeWhenAnyPartIsInView) {
         {"a point in view", {2, 2, -10}, {0, 0, 0}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(eng::BoundsMeetFrustum(viewProjection, {c.center, c.extents}), c.meets)
-            << c.what;
+        EXPECT_EQ(eng::BoundsMeetFrustum(viewProjection, {c.center, c.extents}), c.meets) << c.what;
 }
 
 TEST(FrustumTest, WorldBoxesFollowTheObjectsTransform) {
