@@ -17,27 +17,43 @@ RenderFeature& Renderer::AddFeature(std::unique_ptr<RenderFeature> feature) {
     return ref;
 }
 
+RenderPassQueue Renderer::PassesFor(ui::Camera& camera) {
+    RenderPassQueue queue;
+    for (auto& feature : features_)
+        if (feature->active)
+            feature->AddRenderPasses(camera, queue);
+    return queue;
+}
+
+void Renderer::RunPasses(ui::Camera& camera, const RenderPassQueue& queue, RenderPassPoint point) {
+    for (RenderPass* pass : queue.Passes())
+        if (pass->Point() == point)
+            pass->Execute(camera);
+}
+
+void Renderer::MarkDrawn(const ui::Camera& camera) {
+    if (std::find(drawn_.begin(), drawn_.end(), &camera) == drawn_.end())
+        drawn_.push_back(&camera);
+}
+
 void Renderer::Render() {
     ++frames_;
+    const std::vector<const ui::Camera*> drawn = std::move(drawn_);
+    drawn_.clear();
     if (features_.empty() && attachedLists_ <= 0)
         return;  // nothing would run: spare the walk over the cameras
     constexpr RenderPassPoint kPoints[] = {RenderPassPoint::BeforeOpaque,
                                            RenderPassPoint::AfterOpaque,
                                            RenderPassPoint::AfterTransparent};
     for (ui::Camera* camera : engine_->World().FindComponents<ui::Camera>()) {
-        if (!camera->IsActiveAndEnabled())
+        if (!camera->IsActiveAndEnabled() ||
+            std::find(drawn.begin(), drawn.end(), camera) != drawn.end())
             continue;
-        RenderPassQueue queue;
-        for (auto& feature : features_)
-            if (feature->active)
-                feature->AddRenderPasses(*camera, queue);
-        const std::vector<RenderPass*>& passes = queue.Passes();
+        const RenderPassQueue queue = PassesFor(*camera);
         for (RenderPassPoint point : kPoints) {
             if (!camera->DrawLists().empty())
                 camera->ExecuteDrawLists(point);
-            for (RenderPass* pass : passes)
-                if (pass->Point() == point)
-                    pass->Execute(*camera);
+            RunPasses(*camera, queue, point);
         }
     }
 }

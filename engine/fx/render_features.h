@@ -72,8 +72,18 @@ public:
     void CountAttachedLists(int delta) { attachedLists_ += delta; }
     int AttachedListCount() const { return attachedLists_; }
 
+    // A windowed presenter runs a camera's passes inside that camera's drawing: it asks for
+    // them once per drawn camera, runs each point where it belongs, and marks the camera drawn
+    // so this frame's `Render` leaves it alone (a pass runs once per camera and frame).
+    RenderPassQueue PassesFor(ui::Camera& camera);
+    // The queue's passes at one point, in queue order (the attached lists are the caller's).
+    static void RunPasses(ui::Camera& camera, const RenderPassQueue& queue, RenderPassPoint point);
+    void MarkDrawn(const ui::Camera& camera);
+
 private:
     Engine* engine_;
+    // Cameras a presenter drew this frame; compared, never dereferenced, and emptied by Render.
+    std::vector<const ui::Camera*> drawn_;
     int frames_ = 0;
     int attachedLists_ = 0;
     std::vector<std::unique_ptr<RenderFeature>> features_;

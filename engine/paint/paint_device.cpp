@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/fx/mesh_renderer.h"
 #include "engine/log/log.h"
+#include "engine/paint/projected_lists.h"
 
 namespace eng {
 
@@ -373,8 +374,13 @@ ProgramPtr PaintDevice::FindProgram(std::string_view name) const {
 
 void PaintDevice::Execute(const DrawList& list) {
     if (list.IsProjected()) {
+        ProjectedListRunner* runner = nullptr;
+        if (Engine* e = Engine::Current())
+            runner = e->GetService<ProjectedListRunner>();
         if (projectedSink_)
             projectedSink_(list);
+        else if (runner != nullptr)
+            runner->Take(list);
         else
             ExecuteProjected(list);
         return;

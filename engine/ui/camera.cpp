@@ -140,6 +140,14 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
+Camera* Camera::Current() {
+    if (Engine* e = Engine::Current())
+        if (const CameraRenderer* renderer = e->GetService<CameraRenderer>())
+            if (Camera* rendering = renderer->RenderingCamera())
+                return rendering;
+    return Main();
+}
+
 void CameraStack::Prune() const {
     std::erase_if(entries_, [](const Ref<Camera>& r) { return !r; });
 }

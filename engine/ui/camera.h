@@ -71,8 +71,9 @@ public:
 
     // The camera tagged "MainCamera" in the loaded scenes, active and enabled; null when none.
     static Camera* Main();
-    // What renders now; headless: the main camera.
-    static Camera* Current() { return Main(); }
+    // The camera being rendered; else the last base camera rendered; else (before the first
+    // present, and headless) the main camera.
+    static Camera* Current();
 
     // The paint-device target the camera draws into instead of the screen (none: the screen).
     // Its size then gives the aspect and the pixels of the conversions above.

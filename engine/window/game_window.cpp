@@ -160,6 +160,9 @@ void GameWindow::Attach(Engine& engine) {
     // Camera::Render draws through the presenter, which this window owns.
     engine.SetService<ui::CameraRenderer>(
         std::shared_ptr<ui::CameraRenderer>(presenter_.get(), [](ui::CameraRenderer*) {}));
+    // So do the projected draw lists the paint devices execute.
+    engine.SetService<ProjectedListRunner>(
+        std::shared_ptr<ProjectedListRunner>(presenter_.get(), [](ProjectedListRunner*) {}));
     engine.DebugGui().AttachWindow(window_, context_);
     input_ = std::make_unique<SdlInputBackend>(engine.Input());
     if (!settings_.frameStats.empty() && stats_ == nullptr) {
@@ -179,6 +182,7 @@ void GameWindow::Detach() {
         return;
     input_.reset();
     engine_->ClearService<ui::CameraRenderer>();
+    engine_->ClearService<ProjectedListRunner>();
     engine_->DebugGui().DetachWindow();
     engine_->RemovePhaseHook(frameStartHook_);
     engine_->RemovePhaseHook(presentHook_);
@@ -345,6 +349,8 @@ void GameWindow::Present() {
     if (!settings_.screenshot.empty()) {
         lastFrameSize_ = drawable_;
         lastFrame_.resize(static_cast<std::size_t>(drawable_.x) * drawable_.y * 4);
+        // What the presenter left bound (a target it drew into or read back) is not the screen.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, drawable_.x, drawable_.y, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());

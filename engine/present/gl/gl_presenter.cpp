@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/fx/frustum.h"
 #include "engine/fx/lighting.h"
 #include "engine/fx/material_slot.h"
 #include "engine/fx/mesh_renderer.h"
@@ -18,6 +19,7 @@
 #include "engine/physics/mesh.h"
 #include "engine/present/display_shader.h"
 #include "engine/present/gl/effects_pass.h"
+#include "engine/present/gl/gl_presenter_copies.h"
 #include "engine/present/gl/gl_program.h"
 #include "engine/present/gl/shaders/lit.glsl.h"
 #include "engine/present/gl/shaders/painted_floor.glsl.h"
@@ -52,70 +54,15 @@ std::vector<glm::vec3> VertexNormals(const Mesh& mesh) {
     return normals;
 }
 
-struct SceneLight {
-    glm::vec3 direction{0.f, -1.f, 0.f};
-    glm::vec3 color{1.f};
-};
-
-SceneLight FindLight(World& world) {
-    SceneLight light;
-    for (Light* l : world.FindComponents<Light>()) {
-        if (!l->IsActiveAndEnabled() || l->kind != LightKind::Directional)
-            continue;
-        light.direction = glm::normalize(l->GetTransform().Forward());
-        light.color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-        break;
-    }
-    return light;
-}
-
 }  // namespace
-
-struct GlPresenter::MeshCopy {
-    std::weak_ptr<const Mesh> source;
-    std::uint64_t version = 0;
-    std::uint64_t usedInFrame = 0;
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    std::vector<GLuint> ibos;
-    std::vector<GLsizei> counts;
-
-    ~MeshCopy() {
-        if (!ibos.empty())
-            glDeleteBuffers(static_cast<GLsizei>(ibos.size()), ibos.data());
-        glDeleteBuffers(1, &vbo);
-        glDeleteVertexArrays(1, &vao);
-    }
-};
-
-struct GlPresenter::TargetFbo {
-    TargetRef source;
-    GLuint fbo = 0;
-    GLuint depth = 0;
-    GLuint texture = 0;
-    int width = 0;
-    int height = 0;
-
-    ~TargetFbo() {
-        glDeleteRenderbuffers(1, &depth);
-        glDeleteFramebuffers(1, &fbo);
-    }
-};
-
-class GlPresenter::Residency : public TargetResidency {
-public:
-    explicit Residency(GlPresenter& owner) : owner_(owner) {}
-    void ReadBack(RenderTarget& target) override { owner_.ReadBack(target); }
-
-private:
-    GlPresenter& owner_;
-};
 
 GlPresenter::GlPresenter(bool glDebug) : glDebug_(glDebug) {
     residency_ = std::make_shared<Residency>(*this);
     lit_ = std::make_unique<Program>("Lit", shaders::kLitVertex, shaders::kLitFragment);
     programs_["Unlit"] =
         std::make_unique<Program>("Unlit", shaders::kLitVertex, shaders::kUnlitFragment);
+    programs_["Decal"] =
+        std::make_unique<Program>("Decal", shaders::kLitVertex, shaders::kUnlitFragment);
     programs_["PaintedFloor"] = std::make_unique<Program>("PaintedFloor", shaders::kLitVertex,
                                                           shaders::kPaintedFloorFragment);
     targets_ = std::make_unique<TargetTextures>();
@@ -139,6 +86,8 @@ GlPresenter::~GlPresenter() {
     ui_.reset();
     effects_.reset();
     targets_.reset();
+    glDeleteBuffers(1, &quadVbo_);
+    glDeleteVertexArrays(1, &quadVao_);
     glDeleteTextures(1, &white_);
     glDeleteTextures(1, &clear_);
 }
@@ -158,6 +107,7 @@ GlPresenter::MeshCopy* GlPresenter::CopyOf(const std::shared_ptr<const Mesh>& me
         auto copy = std::make_unique<MeshCopy>();
         copy->source = mesh;
         copy->version = mesh->Version();
+        copy->bounds = MeshWorldBounds(mesh.get(), glm::mat4(1.f));
         const auto& positions = mesh->Positions();
         const auto normals = VertexNormals(*mesh);
         std::vector<Vertex> vertices(positions.size());
@@ -214,14 +164,11 @@ Program& GlPresenter::ProgramFor(const Material* material) {
     return it->second->Valid() ? *it->second : *lit_;
 }
 
-void GlPresenter::RenderToTarget(Engine& engine, ui::Camera& camera) {
-    const TargetPtr target = camera.targetTexture;
-    if (!target || !target->IsCreated())
-        return;
+GlPresenter::TargetFbo* GlPresenter::FboFor(const TargetPtr& target, const std::string& user) {
     glActiveTexture(GL_TEXTURE0);
     const GLuint texture = targets_->Bind(target, 0);
     if (texture == 0)
-        return;
+        return nullptr;
     auto& slot = fbos_[target.get()];
     if (slot && (slot->source.lock() != target || slot->texture != texture ||
                  slot->width != target->Width() || slot->height != target->Height()))
@@ -261,19 +208,39 @@ void GlPresenter::RenderToTarget(Engine& engine, ui::Camera& camera) {
             LogError(
                 fmt::format("camera {} cannot draw into \"{}\": its framebuffer is "
                             "incomplete",
-                            camera.GetObject().Name(), target->Name()));
+                            user, target->Name()));
     }
+    return slot.get();
+}
+
+void GlPresenter::RenderToTarget(Engine& engine, ui::Camera& camera) {
+    const TargetPtr target = camera.targetTexture;
+    if (!target || !target->IsCreated())
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    TargetFbo* slot = FboFor(target, camera.GetObject().Name());
+    if (slot == nullptr)
+        return;
+    // A camera rendered by hand from inside another camera's pass returns to that pass.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     glBindFramebuffer(GL_FRAMEBUFFER, slot->fbo);
     DrawCamera(engine, camera, {slot->width, slot->height}, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     glDisable(GL_SCISSOR_TEST);
     target->MarkGpuNewer(residency_);
     Check("camera target");
 }
 
+ui::Camera* GlPresenter::RenderingCamera() const {
+    return rendering_ != nullptr ? rendering_ : lastBase_.Get();
+}
+
 void GlPresenter::RenderNow(ui::Camera& camera) {
-    if (Engine* engine = Engine::Current())
+    if (Engine* engine = Engine::Current()) {
+        RunTakenLists(*engine);
         RenderToTarget(*engine, camera);
+    }
 }
 
 void GlPresenter::ReadBack(RenderTarget& target) {
@@ -336,6 +303,7 @@ void GlPresenter::Present(Engine& engine, glm::ivec2 drawable) {
     ui_->BeginFrame();
     targets_->BeginFrame();
     effects_->Update(engine);
+    RunTakenLists(engine);
     World& world = engine.World();
     std::vector<ui::Camera*> bases;
     ui::CameraStack& stack = engine.MainCameraStack();
@@ -380,108 +348,6 @@ void GlPresenter::Present(Engine& engine, glm::ivec2 drawable) {
     canvases_.clear();
     DropUnused();
     Check("UI");
-}
-
-void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 drawable,
-                             bool stacked) {
-    const ui::Rect& v = camera.viewport;
-    const GLint x = static_cast<GLint>(v.x * drawable.x);
-    const GLint y = static_cast<GLint>(v.y * drawable.y);
-    const GLsizei w = static_cast<GLsizei>(v.width * drawable.x);
-    const GLsizei h = static_cast<GLsizei>(v.height * drawable.y);
-    if (w <= 0 || h <= 0)
-        return;
-    glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
-    const auto flags = stacked ? ui::Camera::ClearFlags::DepthOnly : camera.clearFlags;
-    glDepthMask(GL_TRUE);
-    if (flags == ui::Camera::ClearFlags::ColorAndDepth) {
-        const Color& c = camera.backgroundColor;
-        glClearColor(c.r, c.g, c.b, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (flags == ui::Camera::ClearFlags::DepthOnly) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
-
-    const glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
-    const SceneLight light = FindLight(engine.World());
-    const glm::vec3 ambient(0.45f * ActiveSceneAmbientIntensity());
-    const glm::vec3 eye = camera.GetTransform().Position();
-    const int colorId = MainColorProperty();
-    static const int kFlash = PropertyId("_FlashIntensity");
-    static const int kFlashSmooth = PropertyId("_FlashSmooth");
-    static const int kMainTex = PropertyId("_MainTex");
-    static const int kMask = PropertyId("_MaskTexture");
-    static const int kGridColor = PropertyId("_GridColor");
-    static const int kGridSize = PropertyId("_GridSize");
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, white_);
-
-    for (MeshRenderer* renderer : engine.World().FindComponents<MeshRenderer>()) {
-        if (!renderer->IsActiveAndEnabled() || !camera.SeesLayer(renderer->GetObject().Layer()))
-            continue;
-        const auto mesh = renderer->DrawnMesh();
-        if (!mesh || mesh->Positions().empty() || mesh->SubMeshCount() == 0)
-            continue;
-        MeshCopy* copy = CopyOf(mesh);
-        const glm::mat4 model = renderer->GetTransform().LocalToWorldMatrix();
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-        glBindVertexArray(copy->vao);
-        for (int s = 0; s < mesh->SubMeshCount(); ++s) {
-            const Material* material = renderer->DrawnMaterial(s);
-            Program& program = ProgramFor(material);
-            if (!program.Valid())
-                continue;
-            program.Use();
-            const Color color =
-                material != nullptr ? material->GetColor(colorId, Color::White()) : Color::White();
-            const bool flash = material != nullptr && material->IsKeywordEnabled("HIT_FLASH");
-            glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE,
-                               glm::value_ptr(normalMatrix));
-            glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
-                               glm::value_ptr(viewProjection));
-            glUniform4f(program.Uniform("uColor"), color.r, color.g, color.b, color.a);
-            glUniform1i(program.Uniform("uMainTex"), 0);
-            glUniform1i(program.Uniform("uMask"), 0);
-            if (program.Name() == "PaintedFloor") {
-                const Color grid = material->GetColor(kGridColor, Color::White());
-                glUniform4f(program.Uniform("uGridColor"), grid.r, grid.g, grid.b, grid.a);
-                glUniform1f(program.Uniform("uGridSize"), material->GetFloat(kGridSize));
-                glUniform1f(program.Uniform("uGridHalfWidth"), shaders::kGridHalfWidth);
-                glBindTexture(GL_TEXTURE_2D, targets_->Bind(material->GetTexture(kMask), clear_));
-            } else {
-                glBindTexture(GL_TEXTURE_2D,
-                              material != nullptr
-                                  ? targets_->Bind(material->GetTexture(kMainTex), white_)
-                                  : white_);
-            }
-            glUniform3fv(program.Uniform("uLightDirection"), 1, glm::value_ptr(light.direction));
-            glUniform3fv(program.Uniform("uLightColor"), 1, glm::value_ptr(light.color));
-            glUniform3fv(program.Uniform("uAmbient"), 1, glm::value_ptr(ambient));
-            glUniform3fv(program.Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
-            glUniform1f(program.Uniform("uFlash"), flash ? material->GetFloat(kFlash) : 0.f);
-            glUniform1f(program.Uniform("uFlashSmooth"),
-                        flash ? material->GetFloat(kFlashSmooth) : 0.f);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, copy->ibos[static_cast<std::size_t>(s)]);
-            glDrawElements(GL_TRIANGLES, copy->counts[static_cast<std::size_t>(s)], GL_UNSIGNED_INT,
-                           nullptr);
-            ++drawCalls_;
-        }
-    }
-    glBindVertexArray(0);
-    // Particles, trails and lines back to front over the opaque scene.
-    drawCalls_ += effects_->Draw(engine, camera);
-    // World canvases in the scene (depth-tested), then the camera's own canvases over it.
-    glDisable(GL_SCISSOR_TEST);
-    DrawCanvases(&camera, true, drawable);
-    DrawCanvases(&camera, false, drawable);
-    glViewport(x, y, w, h);
 }
 
 }  // namespace eng::gl

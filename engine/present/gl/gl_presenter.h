@@ -12,12 +12,17 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ref.h"
+#include "engine/fx/render_features.h"
+#include "engine/paint/draw_list.h"
+#include "engine/paint/projected_lists.h"
 #include "engine/paint/render_target.h"
 #include "engine/ui/camera_target.h"
 #include "engine/ui/draw_list.h"
 #include "engine/window/gl.h"
 
 namespace eng {
+class DrawList;
 class Engine;
 class Material;
 class Mesh;
@@ -33,7 +38,7 @@ class Program;
 class TargetTextures;
 class UiPass;
 
-class GlPresenter : public ui::CameraRenderer {
+class GlPresenter : public ui::CameraRenderer, public ProjectedListRunner {
 public:
     explicit GlPresenter(bool glDebug);
     ~GlPresenter() override;
@@ -45,6 +50,10 @@ public:
     void Present(Engine& engine, glm::ivec2 drawable);
     // `Camera::Render`: the camera into its target now.
     void RenderNow(ui::Camera& camera) override;
+    ui::Camera* RenderingCamera() const override;
+    // A projected list from a paint device: run before the target cameras of the next present,
+    // or before a camera rendered by hand, whichever comes first.
+    void Take(const DrawList& list) override;
 
     // Figures of the last present.
     std::uint64_t UploadedBytes() const;
@@ -54,6 +63,8 @@ private:
     struct MeshCopy;
     struct TargetFbo;
     class Residency;
+    struct SceneFrame;
+    struct Item;
     // Draws a camera into its target texture; the target is then newer on the GPU.
     void RenderToTarget(Engine& engine, ui::Camera& camera);
     // The CPU store of a target the GPU drew into, read back from its framebuffer.
@@ -62,7 +73,25 @@ private:
     // The display program a material names; "Lit" for none, a paint kernel, a name no program
     // has (reported once) or a program that failed to build.
     Program& ProgramFor(const Material* material);
+    // The framebuffer of a target the GPU draws into, made on first use.
+    TargetFbo* FboFor(const TargetPtr& target, const std::string& user);
     void DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 drawable, bool stacked);
+    // What the camera sees, split at queue 2500: opaque by queue then creation order,
+    // transparent by queue then back to front.
+    void CollectItems(Engine& engine, const ui::Camera& camera, const SceneFrame& frame,
+                      std::vector<Item>& opaque, std::vector<Item>& transparent);
+    void DrawItem(const Item& item, const SceneFrame& frame, bool blended);
+    void DrawDecals(Engine& engine, const ui::Camera& camera, const SceneFrame& frame);
+    // The camera's attached lists at a point: on the GPU when every draw has a display
+    // program, else on their paint device.
+    void RunLists(ui::Camera& camera, RenderPassPoint point, const SceneFrame& frame);
+    bool RunsOnGpu(const DrawList& list) const;
+    // Through the list's own view and projection when it sets them, else the frame's.
+    void RunListOnGpu(const DrawList& list, const SceneFrame& frame);
+    // The projected lists taken since the last run, in the order they came.
+    void RunTakenLists(Engine& engine);
+    // Puts back the camera's framebuffer, viewport and scissor after work that may move them.
+    void RestoreFrame(const SceneFrame& frame);
     // The canvases drawn with `camera` (null: the overlay ones), world canvases or screen ones.
     void DrawCanvases(const ui::Camera* camera, bool world, glm::ivec2 drawable);
     void DropUnused();
@@ -81,6 +110,11 @@ private:
     std::map<const Mesh*, std::unique_ptr<MeshCopy>> meshes_;
     std::map<const RenderTarget*, std::unique_ptr<TargetFbo>> fbos_;
     std::shared_ptr<Residency> residency_;
+    GLuint quadVao_ = 0;
+    GLuint quadVbo_ = 0;
+    std::vector<DrawList> taken_;
+    ui::Camera* rendering_ = nullptr;
+    Ref<ui::Camera> lastBase_;
     std::uint64_t frame_ = 0;
     std::uint64_t uploaded_ = 0;
     int drawCalls_ = 0;

@@ -11,29 +11,9 @@
 #include "engine/present/gl/shaders/lit.glsl.h"
 #include "engine/ui/camera.h"
 #include "tests/engine/window/window_fixture.h"
+#include "tests/engine/window/window_meshes.h"
 
 namespace {
-
-// A unit cube with four vertices of its own per face, so every face has flat normals.
-std::shared_ptr<eng::Mesh> Cube() {
-    auto mesh = std::make_shared<eng::Mesh>("cube");
-    std::vector<glm::vec3> p;
-    std::vector<std::uint32_t> idx;
-    const glm::vec3 normals[] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
-    for (const glm::vec3& n : normals) {
-        const glm::vec3 a = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-        const glm::vec3 b = glm::cross(n, a);
-        const auto base = static_cast<std::uint32_t>(p.size());
-        for (const glm::vec2 c :
-             {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
-            p.push_back(0.5f * (n + c.x * a + c.y * b));
-        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    mesh->SetPositions(std::move(p));
-    mesh->AddSubMesh(std::move(idx));
-    return mesh;
-}
 
 class ScenePassTest : public WindowTest {
 protected:
@@ -61,7 +41,7 @@ protected:
     }
     std::array<int, 3> At(glm::ivec2 p) { return PixelAt(p.x, p.y); }
 
-    std::shared_ptr<eng::Mesh> cube_ = Cube();
+    std::shared_ptr<eng::Mesh> cube_ = window_meshes::Cube();
 };
 
 void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const char* what) {
