@@ -15,6 +15,7 @@
 #include "Hotfix/GameLogic/Base/GameDataMgr.h"
 #include "SDK/TimerMgr.h"
 #include "engine/core/engine.h"
+#include "shipped_tables.h"
 
 namespace {
 
@@ -23,22 +24,7 @@ using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 // The compiled content tables of a build tree, or none.
 const Files& ContentFiles() {
-    static const Files files = [] {
-        Files out;
-        auto dir = std::filesystem::path(FERROWICK_SOURCE_DIR) / "build";
-        for (const char* preset : {"release", "test", "profile", "tables"}) {
-            auto config = dir / preset / "tables" / "Bundles" / "Config";
-            if (!std::filesystem::exists(config / "ferrowick_tbitem.bytes"))
-                continue;
-            for (auto name : cfg::Tables::kFileNames) {
-                std::ifstream in(config / (std::string(name) + ".bytes"), std::ios::binary);
-                out[std::string(name)] = {std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-            }
-            break;
-        }
-        return out;
-    }();
+    static const Files files = bench::ShippedTables();
     return files;
 }
 

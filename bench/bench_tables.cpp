@@ -11,6 +11,7 @@
 
 #include "Hotfix/Tabrel/ConfigCode/Tables.h"
 #include "Hotfix/Tabrel/Runtime/TableByteWriter.h"
+#include "shipped_tables.h"
 
 namespace {
 
@@ -18,23 +19,7 @@ using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 // The compiled tables of the build tree this benchmark belongs to.
 const Files& ContentFiles() {
-    static const Files files = [] {
-        Files out;
-        auto dir = std::filesystem::path(FERROWICK_SOURCE_DIR) / "build";
-        for (const char* preset : {"release", "test", "tables"}) {
-            auto config = dir / preset / "tables" / "Bundles" / "Config";
-            if (!std::filesystem::exists(config / "ferrowick_tbitem.bytes")) {
-                continue;
-            }
-            for (auto name : cfg::Tables::kFileNames) {
-                std::ifstream in(config / (std::string(name) + ".bytes"), std::ios::binary);
-                out[std::string(name)] = {std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-            }
-            break;
-        }
-        return out;
-    }();
+    static const Files files = bench::ShippedTables();
     return files;
 }
 

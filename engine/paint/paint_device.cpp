@@ -225,6 +225,21 @@ void RowSpan(const RasterTri& tri, int j, const RasterRow& row, int w, const Wor
     spans.push_back({j, i0, i1, row.base, step});
 }
 
+// The commands every list runs on the CPU, projected or not: blits and clears.
+void RunBlitOrClear(PaintDevice& device, const DrawList::Command& cmd, const TargetPtr& current) {
+    if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
+        auto src = bl->source.lock();
+        auto dst = bl->dest.lock();
+        if (src && dst)
+            device.Blit(*src, *dst, bl->material.get(), bl->dirtyOnly);
+    } else if (const auto* cl = std::get_if<DrawList::ClearCmd>(&cmd)) {
+        if (current) {
+            const float c[4] = {cl->color.r, cl->color.g, cl->color.b, cl->color.a};
+            current->Fill(c);
+        }
+    }
+}
+
 }  // namespace
 
 struct PaintDevice::RasterCache {
@@ -400,16 +415,8 @@ void PaintDevice::Execute(const DrawList& list) {
                 if (const auto mesh = renderer->DrawnMesh())
                     DrawMesh(*current, *mesh, &mesh, renderer->GetTransform().LocalToWorldMatrix(),
                              *dr->material);
-        } else if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
-            auto src = bl->source.lock();
-            auto dst = bl->dest.lock();
-            if (src && dst)
-                Blit(*src, *dst, bl->material.get(), bl->dirtyOnly);
-        } else if (const auto* cl = std::get_if<DrawList::ClearCmd>(&cmd)) {
-            if (current) {
-                const float c[4] = {cl->color.r, cl->color.g, cl->color.b, cl->color.a};
-                current->Fill(c);
-            }
+        } else {
+            RunBlitOrClear(*this, cmd, current);
         }
     }
 }
@@ -430,16 +437,8 @@ void PaintDevice::ExecuteProjected(const DrawList& list) {
             if (current && renderer != nullptr)
                 record.push_back({current, renderer, renderer->DrawnMesh(), dr->subMesh,
                                   dr->material ? dr->material->Name() : std::string()});
-        } else if (const auto* bl = std::get_if<DrawList::BlitCmd>(&cmd)) {
-            auto src = bl->source.lock();
-            auto dst = bl->dest.lock();
-            if (src && dst)
-                Blit(*src, *dst, bl->material.get(), bl->dirtyOnly);
-        } else if (const auto* cl = std::get_if<DrawList::ClearCmd>(&cmd)) {
-            if (current) {
-                const float c[4] = {cl->color.r, cl->color.g, cl->color.b, cl->color.a};
-                current->Fill(c);
-            }
+        } else {
+            RunBlitOrClear(*this, cmd, current);
         }
     }
 }

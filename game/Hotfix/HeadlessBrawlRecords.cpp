@@ -79,12 +79,14 @@ void BrawlRecords::Step(CombatLogicSingleton& match, bool fighting, float clock,
             auto it = std::find_if(pickups_.begin(), pickups_.end(),
                                    [item](const Pickup& p) { return p.item.Get() == item; });
             if (it == pickups_.end()) {
-                pickups_.push_back({eng::Ref<CombatDropItem>(item), false});
+                pickups_.push_back({eng::Ref<CombatDropItem>(item), false, item->mBuffGrants});
                 ++placed_;
                 NotePlaced(*item);
             } else if (it->taken && !item->mIsPicked) {
                 // A pooled pickup placed again.
+                misGiven_ += GaveOtherThanOnce(*it, *item) ? 1 : 0;
                 it->taken = false;
+                it->grantsBefore = item->mBuffGrants;
                 ++placed_;
                 NotePlaced(*item);
             }
@@ -160,7 +162,16 @@ void BrawlRecords::WatchPoison(const CombatLogicSingleton& match) {
     }
 }
 
+bool BrawlRecords::GaveOtherThanOnce(const Pickup& p, const CombatDropItem& item) {
+    const int given = item.mBuffGrants - p.grantsBefore;
+    return p.taken ? given != 1 : given != 0;
+}
+
 std::string BrawlRecords::TallyLine() const {
+    int misGiven = misGiven_;
+    for (const Pickup& p : pickups_)
+        if (const CombatDropItem* item = p.item.Get())
+            misGiven += GaveOtherThanOnce(p, *item) ? 1 : 0;
     int broken = 0;
     int counted = 0;
     int owed = 0;
@@ -171,8 +182,8 @@ std::string BrawlRecords::TallyLine() const {
     }
     return fmt::format(
         "brawl tally: {} boxes broken dropping {}, {} of them missing, {} pickups placed, {} "
-        "taken; poison hurts {}, {} inside the circle",
-        broken, counted, owed, placed_, taken_, poisonHurts_, poisonInside_);
+        "taken, {} not given their buffs once; poison hurts {}, {} inside the circle",
+        broken, counted, owed, placed_, taken_, misGiven, poisonHurts_, poisonInside_);
 }
 
 void BrawlRecords::Hash(MatchHash& hash) const {

@@ -62,12 +62,18 @@ private:
     struct Pickup {
         eng::Ref<CombatDropItem> item;
         bool taken = false;
+        // The item's grant count when this placement began.
+        int grantsBefore = 0;
     };
+    // Grants of one finished placement other than exactly one when taken (none when not).
+    static bool GaveOtherThanOnce(const Pickup& p, const CombatDropItem& item);
     bool ready_ = false;
     std::vector<Box> boxes_;
     std::vector<Pickup> pickups_;
     int placed_ = 0;
     int taken_ = 0;
+    // Placements of a pickup whose buffs were given other than once.
+    int misGiven_ = 0;
     int lastTen_ = 0;
     // Per seat, the hit points last frame; the poison's hurts and those inside the circle.
     std::map<int, int> hp_;

@@ -81,6 +81,7 @@ void CombatDropItem::FlyToCharacter(const std::shared_ptr<CharacterSystem>& inTa
 
 void CombatDropItem::GiveBuffs(CharacterSystem& fighter) {
     PickerId = fighter.MId;
+    ++mBuffGrants;
     if (mConfig != nullptr)
         for (std::int32_t buff : mConfig->Properties)
             fighter.AttachBuff(fighter.MId, buff);

@@ -34,6 +34,9 @@ public:
     float pickForbidTime = 0.f;
     bool mIsPicked = false;
     bool isFlying = false;
+    // How many times this object has handed out its buffs, over all its placements (read by the
+    // headless records, which check each placement gives them once).
+    int mBuffGrants = 0;
     // Taken or flying: bots and the automatic pickup pass over it. Kept equal to
     // mIsPicked || isFlying.
     bool MIsPicked = false;
