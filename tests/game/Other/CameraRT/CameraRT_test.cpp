@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Hotfix/GameLogic/Paint/PaintService.h"
+#include "Hotfix/UI/UIAvatarSilhouettePrograms.h"
 #include "Hotfix/UI/UIAvatarSilhouetteShadow.h"
 #include "engine/core/world.h"
 #include "engine/present/display_shader.h"
@@ -21,9 +22,8 @@ protected:
 
     // The avatar object: a camera, "AnimRoot/RoleRoot" unless `roots` is false, then CameraRT.
     CameraRT& Make(bool withCamera = true, bool roots = true, bool shader = true) {
-        if (shader && !Device().FindShader(CameraRT::kShadowShaderName))
-            Device().RegisterShader(
-                std::make_shared<eng::DisplayShader>(CameraRT::kShadowShaderName));
+        if (shader)
+            Marrowfen::Quillory::RegisterSilhouettePrograms();
         eng::GameObject& object = world().CreateObject("CameraRT");
         object.SetLayer(30);
         if (roots) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "../MatchScreenFixture.h"
@@ -10,6 +11,7 @@
 #include "Hotfix/UI/Logic/UIBrawlMatch/UIBrawSeatItem.h"
 #include "Hotfix/UI/UIAutoMatch/UIAutoMatch.h"
 #include "Hotfix/UI/UIBrawlMatch/UIBrawlMatch.h"
+#include "Hotfix/UI/UINewSkinRole.h"
 #include "Other/CameraRT/CameraRT.h"
 #include "SeatingTables.h"
 #include "engine/core/object.h"
@@ -33,6 +35,14 @@ using profile_test::LevelRow;
 using profile_test::RoleRow;
 using seating_test::FirstRow;
 using seating_test::RobotRow;
+
+std::string RoleModel(int role) {
+    return R"({"format": 1, "objects": [{"id": 1, "name": "Role)" + std::to_string(role) +
+           R"(", "layer": 30, "components": [{"id": 2, "type": "Marrowfen.Quillory.UINewSkinRole",
+  "fields": {"FreeGORoot": {"ref": 4}, "BodyRoot": {"ref": 3}}}],
+  "children": [{"id": 3, "name": "BodyRoot", "layer": 30},
+               {"id": 4, "name": "FreeGORoot", "layer": 30, "active": false}]}]})";
+}
 
 // The first match's five scripted bots on seats 2-6, robots 101-107 for the brawl, the state
 // machine without scene rows (a switch only changes the mode) and the screens' templates.
@@ -65,6 +75,11 @@ protected:
         tables.Put("ferrowick_tbgameconfig",
                    std::vector<F::GameConfig>{Cfg(2003, {1001001, 1, 500, 2, 10}),
                                               Cfg(1002, {1, 1, 2, 2, 1, 2})});
+        // Bare models of the two seated roles for the avatar camera to render.
+        for (int role : {1001, 2001})
+            content.Write("Bundles/Roles/" + Marrowfen::Quillory::UINewSkinRole::RoleAddress(role) +
+                              ".template.json",
+                          RoleModel(role));
         Load();
         GameLogicSingleton::Instance().InitializeGameLogic();
     }
@@ -90,18 +105,16 @@ protected:
         int role = 0, left = 0;
         return GameDataMgr::Instance().HasTryUseRole(role, left);
     }
-    // An avatar camera showing a 32 x 32 picture of one colour.
+    // The avatar camera as the boot scene carries it: a camera with "AnimRoot/RoleRoot" under it.
     CameraRT& AddCamera() {
         auto& object = world().CreateObject("AvatarCamera");
-        auto& camera = object.AddComponent<CameraRT>();
-        eng::TargetDesc desc;
-        desc.width = desc.height = 32;
-        auto target = eng::RenderTarget::Make(desc);
-        target->Create();
-        const float teal[4] = {0.f, 0.5f, 0.5f, 1.f};
-        target->Fill(teal);
-        camera.m_RenderTexture = std::make_shared<eng::ui::RenderTargetTexture>(target);
-        return camera;
+        object.SetLayer(30);
+        auto& anim = world().CreateObject("AnimRoot");
+        anim.GetTransform().SetParent(&object.GetTransform(), false);
+        auto& stage = world().CreateObject("RoleRoot");
+        stage.GetTransform().SetParent(&anim.GetTransform(), false);
+        object.AddComponent<eng::ui::Camera>();
+        return object.AddComponent<CameraRT>();
     }
     static std::size_t LiveTargets() { return eng::RenderTarget::LiveCount(); }
 };
@@ -123,9 +136,8 @@ TEST_F(MatchMakingScreens, PortraitsFromTheAvatarCameraAreOwnedBySeatsAndFreedWi
         EXPECT_EQ(seat->ImgRoleIcon->GetTexture(), texture);
         ASSERT_EQ(texture->GetKind(), eng::ui::Texture::Kind::RenderTarget);
         const auto& target = static_cast<eng::ui::RenderTargetTexture&>(*texture).Target();
-        float texel[4];
-        target->ReadTexel(16, 16, texel);
-        EXPECT_NEAR(texel[1], 0.5f, 0.01f);
+        EXPECT_EQ(target->Desc().name, "CameraRT_Portrait");
+        EXPECT_EQ(target->Width(), 512);
         seen.push_back(target.get());
     }
     std::sort(seen.begin(), seen.end());
