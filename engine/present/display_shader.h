@@ -26,8 +26,9 @@ private:
     mutable bool reported_ = false;
 };
 
-// The display programs the presenter builds in; a material may name another (a program a
-// later screen registers), which the presenter reports once and draws as "Lit".
+// The display programs the presenter builds in; a material may name another, which the
+// presenter builds from the registry's sources, or reports once and draws as "Lit" when no
+// program of that name is registered.
 const std::vector<std::string_view>& BuiltInDisplayPrograms();
 
 // The display shader of `shader`'s name, or null when `shader` is none or not a display shader.

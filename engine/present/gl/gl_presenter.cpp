@@ -154,8 +154,22 @@ Program& GlPresenter::ProgramFor(const Material* material) {
         material != nullptr ? AsDisplayShader(material->Shader().get()) : nullptr;
     if (shader == nullptr || shader->Name() == "Lit")
         return *lit_;
-    const auto it = programs_.find(shader->Name());
+    auto it = programs_.find(shader->Name());
     if (it == programs_.end()) {
+        // A program the game registered: built on first use, bound by its uniforms' names.
+        Engine* engine = Engine::Current();
+        if (const DisplayProgramSource* source =
+                engine != nullptr
+                    ? engine->Extension<DisplayShaderRegistry>().FindProgram(shader->Name())
+                    : nullptr) {
+            it = programs_
+                     .emplace(shader->Name(),
+                              std::make_unique<Program>(shader->Name(), source->vertex.c_str(),
+                                                        source->fragment.c_str()))
+                     .first;
+            registered_.insert(shader->Name());
+            return it->second->Valid() ? *it->second : *lit_;
+        }
         if (unknownPrograms_.insert(shader->Name()).second)
             LogError(fmt::format("unknown display program \"{}\": drawing with \"Lit\"",
                                  shader->Name()));

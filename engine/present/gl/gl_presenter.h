@@ -71,8 +71,12 @@ private:
     void ReadBack(RenderTarget& target);
     MeshCopy* CopyOf(const std::shared_ptr<const Mesh>& mesh);
     // The display program a material names; "Lit" for none, a paint kernel, a name no program
-    // has (reported once) or a program that failed to build.
+    // has (reported once) or a program that failed to build. A program the game registered is
+    // built the first time a material names it.
     Program& ProgramFor(const Material* material);
+    // A registered program's uniforms by name: the material's values, then the paint
+    // device's globals; keywords as bools.
+    void BindByName(Program& program, const Material* material);
     // The framebuffer of a target the GPU draws into, made on first use.
     TargetFbo* FboFor(const TargetPtr& target, const std::string& user);
     void DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 drawable, bool stacked);
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<Program> lit_;
     std::map<std::string, std::unique_ptr<Program>, std::less<>> programs_;
     std::set<std::string, std::less<>> unknownPrograms_;
+    std::set<std::string, std::less<>> registered_;
     std::unique_ptr<UiPass> ui_;
     std::unique_ptr<TargetTextures> targets_;
     std::unique_ptr<EffectsPass> effects_;

@@ -63,6 +63,21 @@ Program::Program(std::string name, const char* vertex, const char* fragment)
         return;
     }
     id_ = program;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char text[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(text), nullptr, &size, &type,
+                           text);
+        std::string uniform(text);
+        if (const auto bracket = uniform.find('['); bracket != std::string::npos)
+            uniform.resize(bracket);
+        const GLint location = glGetUniformLocation(program, uniform.c_str());
+        if (location >= 0)
+            actives_.push_back({std::move(uniform), type, location});
+    }
 }
 
 Program::~Program() {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/window/gl.h"
 
@@ -22,11 +23,19 @@ public:
     void Use() const { glUseProgram(id_); }
     // -1 for a uniform the program does not have (setting it is then a no-op in GL).
     GLint Uniform(const char* name);
+    // The program's active uniforms (array elements beyond the first are left out).
+    struct Active {
+        std::string name;
+        GLenum type = 0;
+        GLint location = -1;
+    };
+    const std::vector<Active>& Actives() const { return actives_; }
 
 private:
     std::string name_;
     GLuint id_ = 0;
     std::map<std::string, GLint, std::less<>> uniforms_;
+    std::vector<Active> actives_;
 };
 
 }  // namespace eng::gl

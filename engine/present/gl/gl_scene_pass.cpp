@@ -43,6 +43,8 @@ struct QuadVertex {
 }  // namespace
 
 struct GlPresenter::SceneFrame {
+    glm::mat4 view{1.f};
+    glm::mat4 projection{1.f};
     glm::mat4 viewProjection{1.f};
     glm::vec3 lightDirection{0.f, -1.f, 0.f};
     glm::vec3 lightColor{1.f};
@@ -168,9 +170,16 @@ void GlPresenter::DrawItem(const Item& item, const SceneFrame& frame, bool blend
     glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(frame.viewProjection));
+    glUniformMatrix4fv(program.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(frame.view));
+    glUniformMatrix4fv(program.Uniform("uProjection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.projection));
+    glUniform2f(program.Uniform("uTargetSize"), static_cast<float>(frame.viewport[2]),
+                static_cast<float>(frame.viewport[3]));
     glUniform4f(program.Uniform("uColor"), color.r, color.g, color.b, color.a);
     glUniform1i(program.Uniform("uMainTex"), 0);
     glUniform1i(program.Uniform("uMask"), 0);
+    if (registered_.count(program.Name()) != 0)
+        BindByName(program, material);
     glActiveTexture(GL_TEXTURE0);
     if (program.Name() == "PaintedFloor") {
         const Color grid = material->GetColor(kGridColor, Color::White());
@@ -349,6 +358,8 @@ void GlPresenter::RunListOnGpu(const DrawList& list, const SceneFrame& frame) {
     };
     for (const auto& command : list.Commands()) {
         if (const auto* vp = std::get_if<DrawList::SetViewProjectionCmd>(&command)) {
+            placed.view = vp->view;
+            placed.projection = vp->projection;
             placed.viewProjection = vp->projection * vp->view;
             placed.eye = glm::vec3(glm::inverse(vp->view)[3]);
             continue;
@@ -359,6 +370,8 @@ void GlPresenter::RunListOnGpu(const DrawList& list, const SceneFrame& frame) {
             if (fbo != nullptr) {
                 glBindFramebuffer(GL_FRAMEBUFFER, fbo->fbo);
                 glViewport(0, 0, fbo->width, fbo->height);
+                placed.viewport[2] = fbo->width;
+                placed.viewport[3] = fbo->height;
                 glDisable(GL_SCISSOR_TEST);
             }
         } else if (fbo == nullptr) {
@@ -449,7 +462,9 @@ void GlPresenter::DrawCamera(Engine& engine, ui::Camera& camera, glm::ivec2 draw
 
     ui::Camera* outer = rendering_;
     rendering_ = &camera;
-    frame.viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    frame.view = camera.ViewMatrix();
+    frame.projection = camera.ProjectionMatrix();
+    frame.viewProjection = frame.projection * frame.view;
     FindLight(engine.World(), frame.lightDirection, frame.lightColor);
     frame.ambient = glm::vec3(0.45f * ActiveSceneAmbientIntensity());
     frame.eye = camera.GetTransform().Position();

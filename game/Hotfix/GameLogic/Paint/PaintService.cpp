@@ -22,10 +22,15 @@ PaintService::PaintService(eng::Engine& engine) : engine_(engine) {
     device_.RegisterProgram(MakeUVColorFetchProgram());
     device_.RegisterProgram(MakePoisonCircleProgram());
     frameStartHook_ = engine_.AddPhaseHook(eng::FramePhase::FrameStart, [this] { device_.Tick(); });
+    // The windowed presenter reads the device's globals through it.
+    engine_.SetService<eng::PaintDevice>(
+        std::shared_ptr<eng::PaintDevice>(&device_, [](eng::PaintDevice*) {}));
 }
 
 PaintService::~PaintService() {
     engine_.RemovePhaseHook(frameStartHook_);
+    if (engine_.GetService<eng::PaintDevice>() == &device_)
+        engine_.ClearService<eng::PaintDevice>();
 }
 
 PaintService& PaintService::Current() {
