@@ -11,6 +11,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "tests/engine/window/window_checks.h"
 #include "tests/engine/window/window_fixture.h"
 
 namespace {
@@ -55,11 +56,7 @@ protected:
     eng::TargetPtr target_;
 };
 
-void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const char* what) {
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], tolerance)
-            << what << " channel " << c;
-}
+using window_checks::ExpectNear;
 
 TEST_F(CameraTargetTest, ACameraDrawsIntoItsTargetWhichARawImageShows) {
     ASSERT_TRUE(OpenWindow());

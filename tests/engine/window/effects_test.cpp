@@ -7,6 +7,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/fx/trail.h"
 #include "engine/ui/camera.h"
+#include "tests/engine/window/window_checks.h"
 #include "tests/engine/window/window_fixture.h"
 
 namespace {
@@ -27,11 +28,7 @@ protected:
     }
 };
 
-void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const char* what) {
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], tolerance)
-            << what << " channel " << c;
-}
+using window_checks::ExpectNear;
 
 TEST_F(EffectsTest, AFlatParticleLineAndTrailShowTheirColours) {
     ASSERT_TRUE(OpenWindow());

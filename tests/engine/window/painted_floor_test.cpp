@@ -11,6 +11,7 @@
 #include "engine/present/display_shader.h"
 #include "engine/present/gl/gl_presenter.h"
 #include "engine/ui/camera.h"
+#include "tests/engine/window/window_checks.h"
 #include "tests/engine/window/window_fixture.h"
 
 namespace {
@@ -68,11 +69,7 @@ protected:
     eng::TargetPtr mask_;
 };
 
-void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const char* what) {
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], tolerance)
-            << what << " channel " << c;
-}
+using window_checks::ExpectNear;
 
 TEST_F(PaintedFloorTest, PaintShowsOverTheFloorColourAfterTheNextFrame) {
     ASSERT_TRUE(OpenWindow());

@@ -11,6 +11,7 @@
 #include "engine/paint/render_target.h"
 #include "engine/present/display_shader.h"
 #include "engine/ui/camera.h"
+#include "tests/engine/window/window_checks.h"
 #include "tests/engine/window/window_fixture.h"
 #include "tests/engine/window/window_meshes.h"
 
@@ -51,11 +52,7 @@ eng::TargetPtr SolidTarget(const float rgba[4]) {
     return target;
 }
 
-void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const char* what) {
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], tolerance)
-            << what << " channel " << c;
-}
+using window_checks::ExpectNear;
 
 class RegisteredProgramTest : public WindowTest {
 protected:

@@ -10,6 +10,7 @@
 #include "engine/present/gl/gl_program.h"
 #include "engine/present/gl/shaders/lit.glsl.h"
 #include "engine/ui/camera.h"
+#include "tests/engine/window/window_checks.h"
 #include "tests/engine/window/window_fixture.h"
 #include "tests/engine/window/window_meshes.h"
 
@@ -44,11 +45,7 @@ protected:
     std::shared_ptr<eng::Mesh> cube_ = window_meshes::Cube();
 };
 
-void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const char* what) {
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], tolerance)
-            << what << " channel " << c;
-}
+using window_checks::ExpectNear;
 
 TEST_F(ScenePassTest, TheBackgroundFillsTheViewAndALitBoxTopShowsItsColour) {
     ASSERT_TRUE(OpenWindow());
